@@ -50,3 +50,32 @@ function(corvane_bench name)
     CORVANE_SCHEMA_SQL="${CORVANE_SCHEMA_SQL}")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# corvane_glob_library(<name> [LIBS ...])
+# A library of every .cpp in the current directory; used where several
+# developers add files to one subsystem directory.
+function(corvane_glob_library name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  list(FILTER srcs EXCLUDE REGEX "/\\.#")
+  if(srcs)
+    corvane_library(${name} SOURCES ${srcs} LIBS ${ARG_LIBS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CORVANE_SRC_ROOT}")
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# corvane_tests_from_dir(LIBS ... [EXTRA ...])
+# One test executable per test_*.cpp in the current directory, so that one
+# file being edited does not hold back the others. EXTRA sources (fixtures)
+# are compiled into each.
+function(corvane_tests_from_dir)
+  cmake_parse_arguments(ARG "" "" "LIBS;EXTRA" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
+  foreach(t IN LISTS tests)
+    get_filename_component(stem "${t}" NAME_WE)
+    corvane_test(${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS})
+  endforeach()
+endfunction()
