@@ -1,0 +1,124 @@
+// The simulated site: what the site file describes, as plain data.
+#ifndef CORVANE_PLATFORM_ORBNET_SIMSITE_H
+#define CORVANE_PLATFORM_ORBNET_SIMSITE_H
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OrbNetInternal {
+
+struct SimChannel {
+    std::string name;
+    bool online = true;            // analog: enabled; IP: the IP camera answers
+    int resolutionIndex = 27;      // main stream resolution index (command 1040)
+    bool recording = false;
+    // IP channels: the camera behind it.
+    std::string address;
+    uint16_t port = 8000;
+    std::string user = "admin";
+    int remoteChannel = 1;
+};
+
+struct SimAlarmIn {
+    int number = 0;                // local: 0-31; IP: position in the IP alarm table
+    std::string name;
+    std::vector<int> channels;     // linked channel numbers
+    int ipDevice = 0;              // IP inputs: IP device number (1-based)
+    int input = 1;                 // IP inputs: input number on that device
+};
+
+struct SimNetDisk {
+    std::string address;
+    std::string path;
+};
+
+struct SimDisk {
+    uint32_t capacityMB = 0;
+    uint32_t freeMB = 0;
+    uint32_t state = 0;
+};
+
+// Capability documents and picture sizes shared by devices of one model.
+struct SimModel {
+    std::string name;
+    std::map<uint32_t, std::string> abilities;   // type -> XML text
+    std::vector<int> jpegAccepted;
+    std::vector<int> jpegAdvertised;
+    std::map<uint32_t, uint32_t> abilityRefusals; // type -> error
+};
+
+struct SimDevice {
+    std::string kind = "encoder";  // "encoder" | "nvr"
+    std::string name;
+    std::string serial;
+    std::string model;
+    uint16_t typeCode = 0;
+    std::string typeName;
+    std::vector<std::string> addresses;
+    uint16_t port = 8000;
+    std::string user = "admin";
+    std::string password;
+    bool online = true;
+    bool activated = true;
+    int startChannel = 1;
+    int ipStartChannel = 0;        // 0: startChannel + 32
+    std::vector<SimChannel> analog;
+    std::vector<SimChannel> ip;
+    int zeroCount = 0;
+    bool zeroEnabled = true;
+    std::vector<SimAlarmIn> alarmInputs;
+    std::vector<SimAlarmIn> ipAlarmInputs;
+    int alarmOutputs = 0;
+    std::vector<SimNetDisk> netDisks;
+    std::vector<SimDisk> disks;
+    uint8_t supportByte = 0;
+    uint8_t v40SupportFlags = 0;
+    uint32_t softwareVersion = 0x00030004;
+    uint32_t softwareBuildDate = 0x00140101;
+    int loginDelayMs = 0;
+    std::vector<uint32_t> unsupported;           // commands answered with 23
+    std::shared_ptr<const SimModel> modelData;   // never null after loading
+    std::vector<int> jpegAccepted;                // empty: the model's
+    std::vector<int> jpegAdvertised;              // empty: the model's
+
+    int IpStart() const { return ipStartChannel > 0 ? ipStartChannel : startChannel + 32; }
+};
+
+struct SimIpServerEntry {
+    std::string name;              // empty: not known by name
+    bool bySerial = true;          // known by the device's serial
+    std::string serial;            // the site device it resolves to
+};
+
+struct SimIpServer {
+    std::string address;
+    uint16_t port = 7071;
+    std::vector<SimIpServerEntry> entries;
+};
+
+struct SimMediaServer {
+    std::string name;
+    std::string address;
+    uint16_t mgmtPort = 11119;
+    uint16_t listenPort = 554;
+    uint16_t poolLow = 10000;
+    uint16_t poolHigh = 10400;
+    bool online = true;
+};
+
+struct SimSite {
+    std::vector<SimDevice> devices;
+    std::vector<SimIpServer> ipServers;
+    std::vector<SimMediaServer> mediaServers;
+    int offlineConnectMs = 0;      // time an unreachable login waits (capped by the connect time)
+};
+
+// Parses a site file. Relative document paths resolve against baseDir.
+bool ParseSite(const std::string& json, const std::string& baseDir, SimSite* site, std::string* error);
+
+} // namespace OrbNetInternal
+
+#endif
