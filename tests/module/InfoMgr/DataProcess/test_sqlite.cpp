@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "module/InfoMgr/DataProcess/SQLite3.h"
+
+using namespace Corvane;
+
+namespace {
+
+class SQLiteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char templ[] = "/tmp/corvane-sqlite-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        m_dir = templ;
+        m_conn.Open(m_dir + "/t.db");
+        m_conn.Execute("CREATE TABLE T (LSH INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Val);");
+    }
+    void TearDown() override
+    {
+        m_conn.Close();
+        std::filesystem::remove_all(m_dir);
+    }
+
+    int CountRows()
+    {
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT COUNT(*) FROM T;", rs);
+        return rs.GetInt(0);
+    }
+
+    std::string m_dir;
+    CSQLite3Conn m_conn;
+};
+
+long LocalTime(int y, int mo, int d, int h, int mi, int s)
+{
+    struct tm t = {};
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
+    t.tm_isdst = -1;
+    return static_cast<long>(mktime(&t));
+}
+
+} // namespace
+
+TEST_F(SQLiteTest, ClosedConnectionRunsNothing)
+{
+    CSQLite3Conn closed;
+    EXPECT_TRUE(closed.Close());
+    EXPECT_FALSE(closed.Execute("CREATE TABLE X (a);"));
+    EXPECT_FALSE(closed.Execute("INSERT INTO X VALUES (?);", {1}));
+
+    CSQLite3Recordset rs;
+    m_conn.Execute("SELECT 7;", rs);
+    EXPECT_FALSE(closed.Execute("SELECT 1, 2;", rs));
+    EXPECT_FALSE(rs.m_bEOF);
+    EXPECT_EQ(rs.m_iFieldCount, 1);
+    EXPECT_EQ(rs.GetInt(0), 7);
+}
+
+TEST_F(SQLiteTest, QueryWithoutRowsAndTextWithoutStatement)
+{
+    CSQLite3Recordset rs;
+    EXPECT_TRUE(m_conn.Execute("SELECT LSH, Name, Val FROM T;", rs));
+    EXPECT_TRUE(rs.m_bEOF);
+    EXPECT_EQ(rs.m_iFieldCount, 3);
+
+    m_conn.Execute("SELECT 5;", rs);
+    EXPECT_TRUE(m_conn.Execute("   ", rs));
+    EXPECT_FALSE(rs.m_bEOF);
+    EXPECT_EQ(rs.GetInt(0), 5);
+}
+
+TEST_F(SQLiteTest, BoundValuesAreStoredAsGiven)
+{
+    const std::string tricky = "O'Brien\"; DROP TABLE T; --";
+    unsigned int noKey = static_cast<unsigned int>(-1);
+    unsigned short port = 65535;
+    ASSERT_TRUE(m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {tricky, noKey}));
+    ASSERT_TRUE(m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {"", port}));
+    ASSERT_TRUE(m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {nullptr, 0.5}));
+    ASSERT_TRUE(m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);",
+                               {"big", CSQLite3Param::Int64(5000000000LL)}));
+
+    CSQLite3Recordset rs;
+    m_conn.Execute("SELECT Name, Val FROM T ORDER BY LSH;", rs);
+    EXPECT_EQ(rs.GetString(0), tricky);
+    EXPECT_EQ(rs.GetInt(1), -1);
+    EXPECT_EQ(static_cast<unsigned int>(rs.GetInt(1)), noKey);
+    rs.Next();
+    EXPECT_EQ(rs.GetInt(1), 65535);
+    rs.Next();
+    EXPECT_EQ(rs.GetFieldType(0), SQLITE_NULL);
+    EXPECT_EQ(rs.GetString(0), "");
+    EXPECT_DOUBLE_EQ(rs.GetDouble(1), 0.5);
+    rs.Next();
+    EXPECT_EQ(rs.GetInt64(1), 5000000000LL);
+    EXPECT_FALSE(rs.Next());
+    EXPECT_TRUE(rs.m_bEOF);
+    EXPECT_EQ(CountRows(), 4);
+
+    // First restarts the query.
+    EXPECT_TRUE(rs.First());
+    EXPECT_EQ(rs.GetString(0), tricky);
+}
+
+TEST_F(SQLiteTest, WrongNumberOfParametersIsAnError)
+{
+    EXPECT_THROW(m_conn.Execute("INSERT INTO T (Name) VALUES (?);", CSQLite3Params{}), CSQlite3Error);
+    EXPECT_THROW(m_conn.Execute("INSERT INTO T (Name) VALUES (?);", {"a", "b"}), CSQlite3Error);
+    EXPECT_EQ(CountRows(), 0);
+}
+
+TEST_F(SQLiteTest, FailuresCarryExtendedCodeAndMessage)
+{
+    m_conn.Execute("INSERT INTO T (LSH, Name) VALUES (?, ?);", {1, "a"});
+    try
+    {
+        m_conn.Execute("INSERT INTO T (LSH, Name) VALUES (?, ?);", {1, "b"});
+        FAIL() << "duplicate key accepted";
+    }
+    catch (const CSQlite3Error& e)
+    {
+        EXPECT_EQ(e.m_iErrorCode, SQLITE_CONSTRAINT_PRIMARYKEY);
+        EXPECT_NE(std::string(e.what()).find("UNIQUE"), std::string::npos);
+    }
+    CSQLite3Recordset rs;
+    EXPECT_THROW(m_conn.Execute("SELECT * FROM Missing;", rs), CSQlite3Error);
+    EXPECT_THROW(m_conn.Execute("SELEC 1;"), CSQlite3Error);
+}
+
+TEST_F(SQLiteTest, StepErrorIsAnErrorNotTheEndOfData)
+{
+    // Rows 1 and 2, then an integer overflow while computing the third row.
+    const char* sql = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3) "
+                      "SELECT CASE WHEN x = 3 THEN abs(-9223372036854775807 - 1) ELSE x END FROM c;";
+    CSQLite3Recordset rs;
+    ASSERT_TRUE(m_conn.Execute(sql, rs));
+    EXPECT_EQ(rs.GetInt(0), 1);
+    ASSERT_TRUE(rs.Next());
+    EXPECT_EQ(rs.GetInt(0), 2);
+    EXPECT_THROW(rs.Next(), CSQlite3Error);
+    EXPECT_TRUE(rs.m_bEOF);
+    EXPECT_EQ(rs.m_iFieldCount, 0);
+
+    // A failure on the first step comes out of Execute.
+    CSQLite3Recordset rs2;
+    EXPECT_THROW(m_conn.Execute("SELECT abs(-9223372036854775807 - 1);", rs2), CSQlite3Error);
+    EXPECT_TRUE(rs2.m_bEOF);
+}
+
+TEST_F(SQLiteTest, KeyReadBackAndAggregates)
+{
+    CSQLite3Recordset rs;
+    m_conn.Execute("SELECT MAX(LSH) FROM T; ", rs);
+    EXPECT_FALSE(rs.m_bEOF);
+    EXPECT_EQ(rs.GetFieldType(0), SQLITE_NULL);
+    EXPECT_EQ(rs.GetInt(0), 0);
+
+    for (int expected = 1; expected <= 2; ++expected)
+    {
+        m_conn.Execute("INSERT INTO T (Name) VALUES (?) RETURNING LSH;", rs, {"x"});
+        EXPECT_EQ(rs.GetInt(0), expected);
+        rs.Detach();
+    }
+    // Keys are never given twice, even after the last row is deleted.
+    m_conn.Execute("DELETE FROM T WHERE LSH = ?;", {2});
+    m_conn.Execute("INSERT INTO T (Name) VALUES (?) RETURNING LSH;", rs, {"y"});
+    EXPECT_EQ(rs.GetInt(0), 3);
+}
+
+TEST_F(SQLiteTest, GettersConvertAndCheckTheirIndex)
+{
+    CSQLite3Recordset rs;
+    m_conn.Execute("SELECT '12abc' AS a, NULL AS b;", rs);
+    EXPECT_EQ(rs.GetInt(0), 12);
+    EXPECT_EQ(rs.GetInt("a"), 12);
+    EXPECT_EQ(rs.GetString(1), "");
+    EXPECT_EQ(rs.GetFieldIndex("b"), 1);
+    EXPECT_EQ(rs.GetFieldIndex("A"), -1);
+    EXPECT_EQ(rs.GetFieldIndex(""), -1);
+    EXPECT_EQ(rs.GetFieldName(1), "b");
+    std::vector<std::string> names;
+    EXPECT_TRUE(rs.GetFieldNames(names));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
+
+    try
+    {
+        rs.GetString("");
+        FAIL();
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ(e.what(), "Invalid filed name");
+    }
+    try
+    {
+        rs.GetInt(-1);
+        FAIL();
+    }
+    catch (const std::out_of_range& e)
+    {
+        EXPECT_STREQ(e.what(), "CSQLite3Recordset, iIndex out of range");
+    }
+    EXPECT_THROW(rs.GetInt(rs.m_iFieldCount), std::out_of_range);
+
+    CSQLite3Recordset detached;
+    EXPECT_THROW(detached.GetInt(0), std::out_of_range);
+    EXPECT_FALSE(detached.GetFieldNames(names));
+    EXPECT_FALSE(detached.Next());
+}
+
+TEST_F(SQLiteTest, DateAndTimeTexts)
+{
+    struct Case
+    {
+        const char* text;
+        long expected;
+    };
+    const Case dateCases[] = {
+        {"2014-05-06 07:08:09", LocalTime(2014, 5, 6, 7, 8, 9)},
+        {"2014-5-6 7:8:9", 0},            // not 19 bytes
+        {"abcd-05-06 07:08:09", -1},      // reads nothing
+        {"0000-00-00 00:00:00", -1},      // placeholder of a negative time
+        {"2100-01-01 00:00:00", -1},      // beyond 32 bits
+    };
+    for (const Case& c : dateCases)
+    {
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT ?;", rs, {c.text});
+        EXPECT_EQ(rs.GetDateTime(0), c.expected) << c.text;
+    }
+    const Case timeCases[] = {
+        {"08:30:00", LocalTime(1970, 1, 4, 8, 30, 0)},
+        {"8:30:00", 0},
+        {"xx:30:00", -1},
+    };
+    for (const Case& c : timeCases)
+    {
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT ?;", rs, {c.text});
+        EXPECT_EQ(rs.GetTime(0), c.expected) << c.text;
+    }
+    EXPECT_GT(LocalTime(1970, 1, 4, 0, 0, 0), 0);
+}
+
+TEST_F(SQLiteTest, OpenFailuresAndReadOnlyOpen)
+{
+    CSQLite3Conn conn;
+    EXPECT_THROW(conn.Open(m_dir + "/missing/dir/x.db"), CSQlite3Error);
+    EXPECT_EQ(conn.m_pDB, nullptr);
+
+    const std::string absent = m_dir + "/absent.db";
+    EXPECT_THROW(conn.OpenReadOnly(absent), CSQlite3Error);
+    EXPECT_FALSE(std::filesystem::exists(absent));
+
+    conn.OpenReadOnly(m_dir + "/t.db");
+    EXPECT_THROW(conn.Execute("INSERT INTO T (Name) VALUES ('x');"), CSQlite3Error);
+}
+
+TEST_F(SQLiteTest, CloseInsideATransactionRollsBack)
+{
+    m_conn.Execute("BEGIN IMMEDIATE;");
+    EXPECT_TRUE(m_conn.InTransaction());
+    m_conn.Execute("INSERT INTO T (Name) VALUES (?);", {"lost"});
+    EXPECT_TRUE(m_conn.Close());
+    m_conn.Open(m_dir + "/t.db");
+    EXPECT_EQ(CountRows(), 0);
+    EXPECT_FALSE(m_conn.InTransaction());
+}
+
+TEST_F(SQLiteTest, CloseIsRefusedWhileACursorIsOpen)
+{
+    CSQLite3Recordset rs;
+    m_conn.Execute("SELECT 1;", rs);
+    EXPECT_FALSE(m_conn.Close());
+    EXPECT_TRUE(m_conn.IsOpen());
+    rs.Detach();
+    EXPECT_TRUE(m_conn.Close());
+    m_conn.Open(m_dir + "/t.db");
+}
