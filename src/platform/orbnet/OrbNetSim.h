@@ -57,6 +57,11 @@ bool SetJpegSizes(const std::string& serial, const std::vector<int>& accepted, c
 // The device clock as set by command 119 (seconds since 1970, local time fields).
 bool GetDeviceClock(const std::string& serial, int64_t* secondsSinceEpoch);
 int LiveLoginCount(const std::string& serial = "");
+// A stream media server by address: reachable or not (the management
+// connection then fails), and its current ports.
+bool SetMediaServerOnline(const std::string& address, bool online);
+bool GetMediaServerPorts(const std::string& address, uint16_t* listenPort, uint16_t* poolLow, uint16_t* poolHigh,
+                         uint16_t* mgmtPort = nullptr);
 
 // ---- Faults ---------------------------------------------------------------
 // The next `times` calls of `call` (e.g. "ORBNET_GetDVRConfig") fail with

@@ -748,6 +748,39 @@ bool GetDeviceClock(const std::string& serial, int64_t* secondsSinceEpoch)
 
 int LiveLoginCount(const std::string& serial) { return Engine::Instance().LiveLogins(serial); }
 
+bool SetMediaServerOnline(const std::string& address, bool online)
+{
+    Engine& e = Engine::Instance();
+    std::lock_guard<std::mutex> lock(e.Lock());
+    bool found = false;
+    for (auto& s : e.MediaServers())
+        if (s.address == address) {
+            s.online = online;
+            found = true;
+        }
+    return found;
+}
+
+bool GetMediaServerPorts(const std::string& address, uint16_t* listenPort, uint16_t* poolLow, uint16_t* poolHigh,
+                         uint16_t* mgmtPort)
+{
+    Engine& e = Engine::Instance();
+    std::lock_guard<std::mutex> lock(e.Lock());
+    for (const auto& s : e.MediaServers())
+        if (s.address == address) {
+            if (listenPort)
+                *listenPort = s.listenPort;
+            if (poolLow)
+                *poolLow = s.poolLow;
+            if (poolHigh)
+                *poolHigh = s.poolHigh;
+            if (mgmtPort)
+                *mgmtPort = s.mgmtPort;
+            return true;
+        }
+    return false;
+}
+
 void FailCall(const std::string& call, int times, uint32_t error, const std::string& serial, uint32_t command)
 {
     OrbNetInternal::Fault f;
