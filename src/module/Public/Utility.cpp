@@ -231,6 +231,21 @@ std::string GetRecvaneIPAlarmOutName(const tagORBNET_IPPARACFG_V40*, const tagOR
     return RecvaneAlarmName(alarm, "D%d->%d");
 }
 
+namespace
+{
+// Without hints the resolver gives one entry per socket type; each address
+// is listed once, in the order first seen.
+void AddOnce(std::vector<std::string>& list, const char* text)
+{
+    for (const std::string& s : list)
+    {
+        if (s == text)
+            return;
+    }
+    list.push_back(text);
+}
+} // namespace
+
 std::vector<std::string> GetAddressByName(const std::string& name)
 {
     std::vector<std::string> result;
@@ -247,7 +262,7 @@ std::vector<std::string> GetAddressByName(const std::string& name)
             const unsigned char* b =
                 reinterpret_cast<const unsigned char*>(&reinterpret_cast<const sockaddr_in*>(ai->ai_addr)->sin_addr);
             snprintf(text, sizeof text, "%d.%d.%d.%d", b[0], b[1], b[2], b[3]);
-            result.push_back(text);
+            AddOnce(result, text);
         }
         else if (ai->ai_family == AF_INET6 && ai->ai_addr != nullptr)
         {
@@ -255,7 +270,7 @@ std::vector<std::string> GetAddressByName(const std::string& name)
             snprintf(text, sizeof text,
                      "%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x:%02x%02x", b[0], b[1], b[2],
                      b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-            result.push_back(text);
+            AddOnce(result, text);
         }
     }
     Kivo_FreeAddressInfo(list);
