@@ -115,15 +115,16 @@ INSERT INTO TCfg_RecordSchedule (LSH, DayOfWeek, TemplateNo)
 
 -- Built-in periods. In every kind the first template ("Day Template") records
 -- all day on every day and the second ("Business Day") Monday to Friday, with
--- the kind's type: 1 continuous (record and capture), 4 motion, 5 tampering,
--- 6 video loss, 7 alarm input. The third template of the record and capture
--- kinds ("Alarm Template") records on events (type 2) all day. All other
--- templates start empty.
+-- the kind's record type: 0 continuous (record and capture), 3 motion,
+-- 4 tampering, 5 video loss, 6 alarm input (the schedule editor shows record
+-- type n as its item type n + 1). The third template of the record and
+-- capture kinds ("Alarm Template") records on events (type 1) all day. All
+-- other templates start empty.
 INSERT INTO TCfg_RecordingTime (BeginTime, EndTime, RecordType, RecordScheduleLSH)
     SELECT '00:00:00', '23:59:59',
-           CASE WHEN (s.TemplateNo - 1) % 11 = 2 THEN 2
-                ELSE CASE (s.TemplateNo - 1) / 11 WHEN 0 THEN 1 WHEN 1 THEN 4 WHEN 2 THEN 5
-                                                  WHEN 3 THEN 6 WHEN 4 THEN 7 ELSE 1 END
+           CASE WHEN (s.TemplateNo - 1) % 11 = 2 THEN 1
+                ELSE CASE (s.TemplateNo - 1) / 11 WHEN 0 THEN 0 WHEN 1 THEN 3 WHEN 2 THEN 4
+                                                  WHEN 3 THEN 5 WHEN 4 THEN 6 ELSE 0 END
            END,
            s.LSH
     FROM TCfg_RecordSchedule s
