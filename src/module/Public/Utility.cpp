@@ -201,6 +201,31 @@ std::string AlarmName(const tagORBNET_IPPARACFG_V40* ipParam, const tagORBNET_IP
     return std::string();
 }
 
+// The 32-channel record (10660 bytes) is read by its published layout: 32
+// IP-channel entries of 36 bytes from byte 9508, each an enable byte and the
+// IP device number.
+const size_t V31_CHANNELS_OFFSET = 9508;
+const size_t V31_CHANNEL_SIZE = 36;
+const size_t V31_CHANNEL_COUNT = 32;
+
+std::string AlarmNameV31(const tagORBNET_IPPARACFG_V31& ipParam, const tagORBNET_IPALARMININFO& alarm,
+                         const char* format)
+{
+    if (alarm.byIPID == 0)
+        return std::string();
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&ipParam);
+    for (size_t i = 0; i < V31_CHANNEL_COUNT; ++i)
+    {
+        if (bytes[V31_CHANNELS_OFFSET + i * V31_CHANNEL_SIZE + 1] == alarm.byIPID)
+        {
+            char name[16];
+            snprintf(name, sizeof name, format, static_cast<int>(i + 1), static_cast<int>(alarm.byAlarmIn));
+            return name;
+        }
+    }
+    return std::string();
+}
+
 std::string RecvaneAlarmName(const tagORBNET_IPALARMININFO& alarm, const char* format)
 {
     if (alarm.byIPID == 0 || alarm.byIPID > 63)
@@ -210,6 +235,16 @@ std::string RecvaneAlarmName(const tagORBNET_IPALARMININFO& alarm, const char* f
     return name;
 }
 } // namespace
+
+std::string GetIPAlarmInName(const tagORBNET_IPPARACFG_V31& ipParam, const tagORBNET_IPALARMININFO& alarm)
+{
+    return AlarmNameV31(ipParam, alarm, "D%d<-%d");
+}
+
+std::string GetIPAlarmOutName(const tagORBNET_IPPARACFG_V31& ipParam, const tagORBNET_IPALARMININFO& alarm)
+{
+    return AlarmNameV31(ipParam, alarm, "D%d->%d");
+}
 
 std::string GetIPAlarmInName(const tagORBNET_IPPARACFG_V40* ipParam, const tagORBNET_IPALARMININFO& alarm)
 {

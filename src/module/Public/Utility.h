@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+struct tagORBNET_IPPARACFG_V31;
 struct tagORBNET_IPPARACFG_V40;
 struct tagORBNET_IPALARMININFO;
 
@@ -36,7 +37,9 @@ bool checkIPStr(const char* text, uint32_t& address);
 
 // "D<n><-<input>" / "D<n>-><output>" for an alarm input or output of an IP
 // channel, n being the 1-based position of the IP channel whose IP device
-// owns it; "" when none.
+// owns it; "" when none. The V31 form has 32 IP channels, the V40 form 64.
+std::string GetIPAlarmInName(const tagORBNET_IPPARACFG_V31& ipParam, const tagORBNET_IPALARMININFO& alarm);
+std::string GetIPAlarmOutName(const tagORBNET_IPPARACFG_V31& ipParam, const tagORBNET_IPALARMININFO& alarm);
 std::string GetIPAlarmInName(const tagORBNET_IPPARACFG_V40* ipParam, const tagORBNET_IPALARMININFO& alarm);
 std::string GetIPAlarmOutName(const tagORBNET_IPPARACFG_V40* ipParam, const tagORBNET_IPALARMININFO& alarm);
 // PC-based recorders: the IP device number is the channel number (1 to 63).

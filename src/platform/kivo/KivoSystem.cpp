@@ -2,6 +2,7 @@
 #include "platform/kivo/Kivo.h"
 
 #include <arpa/inet.h>
+#include <net/if.h>
 #include <dirent.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -212,25 +213,11 @@ int Kivo_GetNetWorkFlowData(KIVO_NETWORK_FLOW* flow)
 {
     if (flow == nullptr)
         return -1;
-    DIR* dir = ::opendir("/sys/class/net");
-    if (dir == nullptr)
+    char ifname[IF_NAMESIZE + 1] = {0};
+    if (flow->index == 0 || ::if_indextoname(flow->index, ifname) == nullptr)
         return -1;
-    std::string name;
-    struct dirent* entry;
-    while ((entry = ::readdir(dir)) != nullptr)
-    {
-        if (!ValidInterfaceName(entry->d_name))
-            continue;
-        long long index = 0;
-        if (ReadNumber(std::string("/sys/class/net/") + entry->d_name + "/ifindex", &index) &&
-            static_cast<unsigned long long>(index) == flow->index)
-        {
-            name = entry->d_name;
-            break;
-        }
-    }
-    ::closedir(dir);
-    if (name.empty())
+    std::string name = ifname;
+    if (!ValidInterfaceName(name.c_str()))
         return -1;
     std::string base = "/sys/class/net/" + name + "/";
     long long rx = 0;

@@ -229,6 +229,31 @@ TEST(IPAlarmNames, NameThePositionOfTheOwningIPChannel)
     EXPECT_EQ("", GetIPAlarmOutName(&param, alarm));
 }
 
+TEST(IPAlarmNames, ThirtyTwoChannelRecordIsSearchedByItsLayout)
+{
+    // 10660 bytes; 32 IP-channel entries of 36 bytes from byte 9508, the IP
+    // device number in each entry's second byte.
+    alignas(8) static unsigned char record[10660];
+    memset(record, 0, sizeof record);
+    record[9508 + 36 * 4 + 1] = 5;
+    record[9508 + 36 * 31 + 1] = 8;
+    record[9508 + 36 * 2 + 0] = 7; // an enable byte, not a device number
+    const tagORBNET_IPPARACFG_V31& param = *reinterpret_cast<const tagORBNET_IPPARACFG_V31*>(record);
+
+    ORBNET_IPALARMININFO alarm;
+    memset(&alarm, 0, sizeof alarm);
+    alarm.byIPID = 5;
+    alarm.byAlarmIn = 2;
+    EXPECT_EQ("D5<-2", GetIPAlarmInName(param, alarm));
+    EXPECT_EQ("D5->2", GetIPAlarmOutName(param, alarm));
+    alarm.byIPID = 8;
+    EXPECT_EQ("D32<-2", GetIPAlarmInName(param, alarm));
+    alarm.byIPID = 7;
+    EXPECT_EQ("", GetIPAlarmInName(param, alarm));
+    alarm.byIPID = 0;
+    EXPECT_EQ("", GetIPAlarmOutName(param, alarm));
+}
+
 TEST(IPAlarmNames, RecorderVariantsUseTheDeviceNumberAsChannel)
 {
     ORBNET_IPALARMININFO alarm;
