@@ -4,7 +4,7 @@
 //
 //     TEST(MyGateway, RoundTrip)
 //     {
-//         Corvane::Test::TempDb db;      // new VovUzo.db, shared connection on it
+//         Corvane::TempDb db;           // new VovUzo.db, shared connection on it
 //         ... gateway calls (CBaseProcess::GetSQLite3Conn() now opens db.Path()) ...
 //     }                                  // connection closed, folder removed
 //
@@ -38,7 +38,6 @@
 #endif
 
 namespace Corvane {
-namespace Test {
 
 class TempDb
 {
@@ -107,5 +106,10 @@ private:
     std::string m_strDir;
 };
 
+// Older spelling. Inside a test body prefer Corvane::TempDb: there "Test"
+// names the test base class.
+namespace Test {
+using TempDb = ::Corvane::TempDb;
 } // namespace Test
+
 } // namespace Corvane

@@ -1,13 +1,11 @@
-// Gateways of the encoding devices (TInfo_Device), their channels
-// (TInfo_Channel), the named PTZ presets of a channel (TInfo_Preset) and the
-// devices and NVRs armed for alarm upload (TInfo_AlarmGuard).
+// Gateway of the encoding devices (TInfo_Device).
 //
 // Records hold their columns in table order. Keys are unsigned 32-bit; -1
 // (all bits set) marks a record not stored yet or a reference to nothing.
-// Device user names and passwords are plain in the record and stored encoded.
-// Deleting a device deletes its channels, their presets and cameras, its
-// arming rows and device rights; deleting a channel deletes its presets and
-// cameras; all in one transaction.
+// User names and passwords are plain in the record and stored encoded.
+// Deleting a device deletes, in one transaction, its channels with their
+// presets and cameras (and what hangs off those), its arming rows and its
+// device rights.
 #pragma once
 
 #include <vector>
@@ -54,49 +52,6 @@ struct tagDeviceData
     tagDeviceData();
 };
 
-struct tagChannelData
-{
-    enum ChannelType
-    {
-        Analog = 0,
-        IP = 1,
-        Zero = 2
-    };
-
-    unsigned int LSH;
-    char Name[65];
-    unsigned int DeviceLSH;
-    int ChannelType;
-    int ChannelNo;
-    char PicturePath[257];
-    unsigned int NVRLSH;
-
-    // Keys -1, type 0, number -1, texts empty.
-    tagChannelData();
-};
-
-struct tagPresetData
-{
-    unsigned int LSH;
-    char Name[65];
-    unsigned int ChannelLSH;
-    int PresetNo;
-
-    // Keys -1, number -1, empty name.
-    tagPresetData();
-};
-
-// One armed device (DeviceLSH set) or NVR (NVRLSH set); no key column.
-struct tagAlarmGuardData
-{
-    int DeviceLSH;
-    int NVRLSH;
-    int DecoderLSH;
-
-    // All -1.
-    tagAlarmGuardData();
-};
-
 class CDeviceDataProcess
 {
 public:
@@ -116,42 +71,6 @@ public:
     static void Update(const tagDeviceData& data);
     static void DeleteByLSH(unsigned int uiLSH);
     static void DeleteAll();
-};
-
-class CChannelDataProcess
-{
-public:
-    // The device's channels, in the order the database returns them.
-    static void SelectByDeviceLSH(std::vector<tagChannelData>& vecData, unsigned int uiDeviceLSH);
-    static bool SelectByLSH(tagChannelData& data, unsigned int uiLSH);
-    // Channel rows of the device by type: analog, IP, zero.
-    static void SelectChannelCount(int& iAnalog, int& iIP, int& iZero, unsigned int uiDeviceLSH);
-    static void InsertInto(tagChannelData& data);
-    static void Update(const tagChannelData& data);
-    static void DeleteByLSH(unsigned int uiLSH);
-    static void DeleteByDeviceLSH(unsigned int uiDeviceLSH);
-    static void DeleteAll();
-};
-
-class CPresetDataProcess
-{
-public:
-    // The channel's presets by preset number.
-    static void SeletByChannelLSH(std::vector<tagPresetData>& vecData, unsigned int uiChannelLSH);
-    static void InsertInto(tagPresetData& data);
-    static void Update(const tagPresetData& data);
-    static void DeleteByLSH(unsigned int uiLSH);
-    static void DeleteAll();
-};
-
-class CAlarmGuardDataProcess
-{
-public:
-    static void Select(std::vector<tagAlarmGuardData>& vecData);
-    // Duplicates are not tested.
-    static void InsertInto(const tagAlarmGuardData& data);
-    // Deletes every row equal to the record in all three columns.
-    static void Delete(const tagAlarmGuardData& data);
 };
 
 } // namespace Corvane
