@@ -2,6 +2,7 @@
 // name resolution, device-type texts.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -144,17 +145,35 @@ TEST(DeleteDir, RemovesSymbolicLinksWithoutFollowingThem)
     EXPECT_TRUE(Exists(tmp / "outside/keep/precious"));
 }
 
-TEST(DeleteDir, StopsAtAnEntryThatCannotBeDeleted)
+namespace
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop the superuser";
+// Runs in a child process: permissions do not stop the superuser, so it
+// first drops to an ordinary user. Exit code 0 when the check held.
+int CheckUndeletableEntryStopsTheDelete()
+{
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        return 2;
     TempDir tmp;
+    if (tmp.path.empty())
+        return 3;
     MakeFullPathDir((tmp / "tree/locked/").c_str());
     Touch(tmp / "tree/locked/inner");
     chmod((tmp / "tree/locked").c_str(), 0555);
-    EXPECT_FALSE(DeleteDir((tmp / "tree").c_str()));
-    EXPECT_TRUE(IsDir(tmp / "tree/locked"));
-    EXPECT_TRUE(Exists(tmp / "tree/locked/inner"));
+    bool deleted = DeleteDir((tmp / "tree").c_str());
+    bool kept = IsDir(tmp / "tree/locked") && Exists(tmp / "tree/locked/inner");
+    chmod((tmp / "tree/locked").c_str(), 0755);
+    if (deleted || !kept)
+    {
+        fprintf(stderr, "deleted=%d kept=%d\n", deleted, kept);
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(DeleteDirDeathTest, StopsAtAnEntryThatCannotBeDeleted)
+{
+    EXPECT_EXIT(exit(CheckUndeletableEntryStopsTheDelete()), testing::ExitedWithCode(0), "");
 }
 
 TEST(IsStrTimeValid, AcceptsOnlyHoursMinutesSeconds)
