@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "module/InfoMgr/DataProcess/DBVersion.h"
+#include "module/InfoMgr/DataProcess/SQLite3.h"
+#include "support/TempDb.h"
+
+using namespace Corvane;
+
+TEST(DBVersion, FromStoredInteger)
+{
+    struct Case
+    {
+        int32_t stored;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "0.0.0.0"},           {-1, "0.0.0.0"},          {100010000, "1.0.1.0"},
+        {100019999, "1.0.1.9999"}, {100020000, "1.0.2.0"},   {101002003, "1.1.2.3"},
+        {2099999999, "20.99.999.999"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVovUzoVersion(c.stored).ToString(), c.text) << c.stored;
+}
+
+TEST(DBVersion, FromText)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1.0.1", "0.0.0.0"},        {"20.0.0.0", "20.0.0.0"},    {"21.0.0.0", "0.0.0.0"},
+        {"1.0.100.0", "0.0.0.0"},    {"1.1.100.0", "1.1.100.0"},  {"1.0.0.9999", "1.0.0.9999"},
+        {"1.1.0.1000", "0.0.0.0"},   {"1..0.1.2", "1.0.1.2"},     {"1.100.0.0", "0.0.0.0"},
+        {"", "0.0.0.0"},             {"1.0.2.0.7", "1.0.2.0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CVovUzoVersion(std::string(c.text)).ToString(), c.expected) << c.text;
+}
+
+TEST(DBVersion, ComparesPartByPart)
+{
+    EXPECT_LT(CVovUzoVersion(100019999), CVovUzoVersion(100020000));
+    EXPECT_LT(CVovUzoVersion(std::string("1.0.9.0")), CVovUzoVersion(std::string("1.1.0.0")));
+    EXPECT_GT(CVovUzoVersion(std::string("2.0.0.0")), CVovUzoVersion(std::string("1.99.999.999")));
+    EXPECT_EQ(CVovUzoVersion(100020000), CVovUzoVersion(std::string("1.0.2.0")));
+    EXPECT_TRUE(CVovUzoVersion(std::string("")).IsZero());
+}
+
+TEST(DBVersion, OfTheShippedSchema)
+{
+    TempDb db;
+    EXPECT_EQ(CVovUzoParser::GetVersion(db.Path()).ToString(), "1.0.2.0");
+
+    // The template built by the normal build carries the same version.
+    const std::string benchmark = std::string(CORVANE_BIN_DIR) + "/maintain/VovUzo.db.benchmark";
+    if (std::filesystem::exists(benchmark))
+    {
+        EXPECT_EQ(CVovUzoParser::GetVersion(benchmark).ToString(), "1.0.2.0");
+    }
+}
+
+TEST(DBVersion, FailuresGiveZeroWithTheirMessage)
+{
+    TempDb db;
+    {
+        CSQLite3Conn conn;
+        conn.Open(db.Path());
+        conn.Execute("DELETE FROM TCfg_SystemParam WHERE ConfigType = 0;");
+        CVovUzoParser::m_strLastErrorMsg.clear();
+        EXPECT_TRUE(CVovUzoParser::GetVersion(conn).IsZero());
+        EXPECT_EQ(CVovUzoParser::m_strLastErrorMsg, "no datas in TCfg_SystemParam table.");
+
+        conn.Execute("DROP TABLE TCfg_SystemParam;");
+        EXPECT_THROW(CVovUzoParser::GetVersion(conn), CSQlite3Error);
+    }
+    EXPECT_TRUE(CVovUzoParser::GetVersion(db.Path()).IsZero());
+    EXPECT_NE(CVovUzoParser::m_strLastErrorMsg.find("TCfg_SystemParam"), std::string::npos);
+
+    // A file that is not a database.
+    const std::string text = db.Dir() + "notes.db";
+    std::ofstream(text) << "not a database, just some text that is long enough to have a header";
+    EXPECT_TRUE(CVovUzoParser::GetVersion(text).IsZero());
+    EXPECT_FALSE(CVovUzoParser::m_strLastErrorMsg.empty());
+
+    // A closed connection runs nothing.
+    CSQLite3Conn closed;
+    EXPECT_TRUE(CVovUzoParser::GetVersion(closed).IsZero());
+}
+
+TEST(DBVersion, ReadingAMissingFileCreatesNothing)
+{
+    TempDb db(false);
+    const std::string path = db.Dir() + "VovUzo.db";
+    CVovUzoParser::m_strLastErrorMsg.clear();
+    EXPECT_TRUE(CVovUzoParser::GetVersion(path).IsZero());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(CVovUzoParser::m_strLastErrorMsg.empty());
+}
