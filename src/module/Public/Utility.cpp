@@ -16,7 +16,14 @@ namespace Corvane
 
 namespace
 {
-std::string strExeDir;
+// The program directory. Held on the heap and never destroyed, so that it is
+// valid for callers in other files' static initialisers and exit-time
+// destructors alike.
+std::string& ExeDirText()
+{
+    static std::string* strExeDir = new std::string;
+    return *strExeDir;
+}
 std::atomic<bool> g_exeDirReady{false};
 
 const size_t PATH_BUFFER = 260;
@@ -29,6 +36,7 @@ bool IsSeparator(char c)
 
 const std::string& GetCurExeDir()
 {
+    std::string& strExeDir = ExeDirText();
     if (g_exeDirReady.load(std::memory_order_acquire))
         return strExeDir;
     static Kivo_Mutex mutex;
