@@ -178,6 +178,22 @@ bool Engine::Ability(DeviceState& dev, uint32_t type, const std::string& request
         return false;
     }
     std::string text = ExpandDocument(dev, it->second);
+    // Per-channel documents answer for the channel the request names.
+    std::string channel = "1";
+    if (!request.empty()) {
+        pugi::xml_document req;
+        if (req.load_string(request.c_str())) {
+            pugi::xml_node root = req.first_child();
+            for (const char* name : {"channelNO", "ChannelNumber"}) {
+                const char* v = root.child_value(name);
+                if (v && *v) {
+                    channel = v;
+                    break;
+                }
+            }
+        }
+    }
+    ReplaceAll(&text, "${CHANNEL}", XmlEscape(channel));
     if (type == ORBNET_ABILITY_COMPRESS_CHANNELS)
         text = FilterCompressChannels(text, request);
     answer->assign(text.begin(), text.end());

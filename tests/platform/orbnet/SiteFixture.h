@@ -34,7 +34,7 @@ inline const char* kTestSite = R"({
       "ipAlarmInputs": [{"number": 3, "ipDevice": 1, "input": 1, "channels": [33]}],
       "alarmOutputs": 1,
       "netDisks": [{"address": "192.0.2.200", "path": "/export/rec"}] },
-    { "serial": "DEC-0001", "name": "Decoder", "typeCode": 6, "address": "192.0.2.20",
+    { "serial": "DEC-0001", "name": "Decoder", "typeCode": 130, "address": "192.0.2.20",
       "user": "admin", "password": "secret2" },
     { "serial": "NVR-0001", "kind": "nvr", "typeCode": 202, "address": "192.0.2.30", "port": 8100,
       "user": "admin", "password": "secret3", "ip": 4, "softwareVersion": 65537 },

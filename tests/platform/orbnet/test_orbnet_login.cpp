@@ -138,7 +138,7 @@ TEST_F(OrbNetTest, DecoderAndNvrReportTheirTypes)
 {
     ORBNET_DEVICEINFO_V30 info{};
     ASSERT_GE(Login("192.0.2.20", 8000, "secret2", &info), 0);
-    EXPECT_EQ(6, info.wDevType);
+    EXPECT_EQ(130, info.wDevType);
     ASSERT_GE(Login("192.0.2.30", 8100, "secret3", &info), 0);
     EXPECT_EQ(202, info.wDevType);
     EXPECT_EQ(4, info.byIPChanNum);
