@@ -1,0 +1,174 @@
+#include "module/InfoMgr/DeviceMgr/Stream.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
+#include "module/InfoMgr/DeviceMgr/Channel.h"
+#include "module/InfoMgr/DeviceMgr/Group.h"
+#include "module/InfoMgr/NVRMgr/SMSMgr.h"
+#include "module/Public/Error.h"
+#include "module/Public/Singleton.h"
+
+namespace Corvane {
+
+namespace {
+
+const unsigned int kNone = static_cast<unsigned int>(-1);
+
+bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
+    return strncmp(pField, strText.c_str(), uSize - 1) == 0;
+}
+
+}  // namespace
+
+CStream::CStream(const tagStreamData& data, const CHandle<CChannel>& hChannel, CGroup* pGroup)
+    : m_uLSH(data.LSH), m_data(data), m_hChannel(hChannel), m_pGroup(pGroup) {
+    if (m_data.SMSLSH != kNone) {
+        m_hSMS = CSingleton<CSMSMgr>::Instance()->FindSMS(m_data.SMSLSH);
+        if (m_hSMS.IsEmpty()) throw CError(4, "Database exception, the channel's SMS is not existed.", 0);
+    }
+    RegisterWith(m_hChannel.GetLink());
+    m_hChannel->AddStream(this);
+    if (!m_hSMS.IsEmpty()) RegisterWith(m_hSMS.GetLink());
+}
+
+CStream::~CStream() {
+    try {
+        if (!m_hChannel.IsEmpty()) {
+            if (m_hChannel->IsEnabled()) NotifyObservers(StateDisabled);
+        }
+    } catch (const std::exception&) {
+        // An observer's failure must not stop the destruction.
+    }
+    try {
+        if (!m_hChannel.IsEmpty()) {
+            UnregisterWith(m_hChannel.GetLink());
+            m_hChannel->RemoveStream(this);
+        }
+    } catch (const CHandleException&) {
+        // The channel went away meanwhile.
+    }
+}
+
+void CStream::NotifyObservers(StateType eState) { CObservableStream::NotifyObservers(eState); }
+
+void CStream::Update() {
+    CChannel* pChannel = nullptr;
+    try {
+        pChannel = m_hChannel.CurrentLink();
+    } catch (const CHandleException&) {
+        return;
+    }
+    switch (pChannel->GetState()) {
+        case CObservableChannel::StateEnabled: NotifyObservers(StateEnabled); return;
+        case CObservableChannel::StateDisabled: NotifyObservers(StateDisabled); return;
+        case CObservableChannel::StatePreDelete: NotifyObservers(StatePreDelete); return;
+        case CObservableChannel::StateNVRLinked: NotifyObservers(StateNVRLinked); return;
+        case CObservableChannel::StateNVRUnlinked: NotifyObservers(StateNVRUnlinked); return;
+        case CObservableChannel::StateNVRLoggedOut: NotifyObservers(StateNVRLoggedOut); return;
+        default: break;
+    }
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        if (!m_hSMS.IsEmpty()) return;
+        m_data.SMSLSH = kNone;
+        CStreamDataProcess::Update(m_data);
+    }
+    NotifyObservers(StateSMSUnlinked);
+}
+
+bool CStream::SetName(const std::string& strName) {
+    if (strName.empty()) return false;
+    std::shared_lock<std::shared_mutex> shared(m_lock);
+    if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
+    shared.unlock();
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        CopyToField(m_data.Name, strName);
+        CStreamDataProcess::Update(m_data);
+    }
+    shared.lock();
+    NotifyObservers(StateNameChanged);
+    return true;
+}
+
+void CStream::SetStreamType(enum tagStreamData::StreamType eType) {
+    std::shared_lock<std::shared_mutex> shared(m_lock);
+    if (m_data.StreamType == eType) return;
+    shared.unlock();
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        m_data.StreamType = eType;
+        CStreamDataProcess::Update(m_data);
+    }
+    shared.lock();
+    NotifyObservers(StateStreamTypeChanged);
+}
+
+void CStream::SetProtocolType(tagStreamData::ProtocolType eType) {
+    std::shared_lock<std::shared_mutex> shared(m_lock);
+    if (m_data.Protocol == eType) return;
+    shared.unlock();
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        m_data.Protocol = eType;
+        CStreamDataProcess::Update(m_data);
+    }
+    shared.lock();
+    NotifyObservers(StateProtocolChanged);
+}
+
+void CStream::SetSMS(const CHandle<CSMS>& hSMS) {
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    if (hSMS == m_hSMS) return;
+    bool bDropped = false;
+    if (!m_hSMS.IsEmpty()) {
+        UnregisterWith(m_hSMS.GetLink());
+        bDropped = true;
+    }
+    m_hSMS = hSMS;
+    m_data.SMSLSH = hSMS.IsEmpty() ? kNone : hSMS->GetLSH();
+    CStreamDataProcess::Update(m_data);
+    const bool bLinked = !hSMS.IsEmpty();
+    if (bDropped) {
+        lock.unlock();
+        NotifyObservers(StateSMSUnlinked);
+        lock.lock();
+    }
+    if (bLinked) {
+        RegisterWith(hSMS.GetLink());
+        lock.unlock();
+        NotifyObservers(StateSMSLinked);
+    }
+}
+
+bool CStream::SetStreamIndex(const std::string& strIndex) {
+    if (strIndex.empty()) return false;
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    if (TextEquals(m_data.StreamIndex, sizeof(m_data.StreamIndex), strIndex)) return true;
+    CopyToField(m_data.StreamIndex, strIndex);
+    CStreamDataProcess::Update(m_data);
+    return true;
+}
+
+void CStream::PreDelete() { NotifyObservers(StatePreDelete); }
+
+tagStreamData CStream::GetStreamData() const {
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    return m_data;
+}
+
+std::string CStream::GetName() const {
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    return m_data.Name;
+}
+
+CHandle<CSMS> CStream::GetSMS() const {
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    return m_hSMS;
+}
+
+const tagGroupData& CStream::GetHostGroupData() const { return m_pGroup->GetGroupData(); }
+
+}  // namespace Corvane
