@@ -328,6 +328,22 @@ typedef struct tagORBNET_IPPARACFG_V40 {
     uint8_t byRes2[20];
 } ORBNET_IPPARACFG_V40;
 
+/* One IP channel of the 32-channel IP parameters (36 bytes). */
+typedef struct tagORBNET_IPCHANINFO {
+    uint8_t byEnable;               /* 0: 1 = online */
+    uint8_t byIPID;                 /* 1: IP device number, 0 = free */
+    uint8_t byChannel;              /* 2: channel on that device */
+    uint8_t byRes[33];
+} ORBNET_IPCHANINFO;
+
+/* IP parameters for up to 32 IP channels (10660 bytes, command 1060/1061). */
+typedef struct tagORBNET_IPPARACFG_V31 {
+    uint32_t dwSize;
+    ORBNET_IPDEVINFO_V31 struIPDevInfo[32];     /* 4 */
+    uint8_t byAnalogChanEnable[32];             /* 9476 */
+    ORBNET_IPCHANINFO struIPChanInfo[32];       /* 9508 */
+} ORBNET_IPPARACFG_V31;
+
 /* Zero channel configuration (48 bytes, command 1102/1103). */
 typedef struct tagORBNET_ZEROCHANCFG {
     uint32_t dwSize;
@@ -506,6 +522,10 @@ static_assert(offsetof(ORBNET_IPPARACFG_V40, dwStartDChan) == 16, "IP start");
 static_assert(offsetof(ORBNET_IPPARACFG_V40, byAnalogChanEnable) == 20, "analog enable");
 static_assert(offsetof(ORBNET_IPPARACFG_V40, struIPDevInfo) == 84, "IP devices");
 static_assert(offsetof(ORBNET_IPPARACFG_V40, struStreamMode) == 19028, "stream modes");
+static_assert(sizeof(ORBNET_IPCHANINFO) == 36, "IP channel");
+static_assert(sizeof(ORBNET_IPPARACFG_V31) == 10660, "IP parameters V31");
+static_assert(offsetof(ORBNET_IPPARACFG_V31, byAnalogChanEnable) == 9476, "V31 analog enable");
+static_assert(offsetof(ORBNET_IPPARACFG_V31, struIPChanInfo) == 9508, "V31 IP channels");
 static_assert(sizeof(ORBNET_ZEROCHANCFG) == 48, "zero channel");
 static_assert(sizeof(ORBNET_ZERO_ZOOMCFG) == 76, "zero channel zoom");
 static_assert(offsetof(ORBNET_ZERO_ZOOMCFG, byState) == 12, "zoom state");

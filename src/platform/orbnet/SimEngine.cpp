@@ -546,7 +546,7 @@ void Engine::InvalidateDerived(DeviceState& dev)
 {
     // Records that mirror the channel layout follow it; everything the
     // client set on a channel stays.
-    for (uint32_t c : {100u, 1100u, 1062u})
+    for (uint32_t c : {100u, 1100u, 1060u, 1062u})
         dev.store.erase(std::make_pair(c, static_cast<int64_t>(-1)));
 }
 

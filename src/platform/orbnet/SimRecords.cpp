@@ -1,6 +1,7 @@
 #include "platform/orbnet/SimEngine.h"
 
 #include <cstring>
+#include <memory>
 #include <iconv.h>
 
 namespace OrbNetInternal {
@@ -310,6 +311,26 @@ bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std
             mode.byEnable = ch.online ? 1 : 0;
             mode.byIPID = static_cast<uint8_t>(i + 1);
             mode.byChannel = static_cast<uint8_t>(ch.remoteChannel);
+        }
+        std::memcpy(rec->data(), cfg.get(), sizeof *cfg);
+        break;
+    }
+    case 1060: {
+        auto cfg = std::make_unique<ORBNET_IPPARACFG_V31>();
+        std::memset(cfg.get(), 0, sizeof *cfg);
+        cfg->dwSize = sizeof *cfg;
+        for (size_t i = 0; i < d.analog.size() && i < 32; ++i)
+            cfg->byAnalogChanEnable[i] = d.analog[i].online ? 1 : 0;
+        for (size_t i = 0; i < d.ip.size() && i < 32; ++i) {
+            const SimChannel& ch = d.ip[i];
+            ORBNET_IPDEVINFO_V31& dev = cfg->struIPDevInfo[i];
+            dev.byEnable = 1;
+            CopyText(dev.sUserName, sizeof dev.sUserName, ch.user);
+            CopyText(dev.struIP.sIpV4, sizeof dev.struIP.sIpV4, ch.address);
+            dev.wDVRPort = ch.port;
+            cfg->struIPChanInfo[i].byEnable = ch.online ? 1 : 0;
+            cfg->struIPChanInfo[i].byIPID = static_cast<uint8_t>(i + 1);
+            cfg->struIPChanInfo[i].byChannel = static_cast<uint8_t>(ch.remoteChannel);
         }
         std::memcpy(rec->data(), cfg.get(), sizeof *cfg);
         break;

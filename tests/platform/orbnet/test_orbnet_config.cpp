@@ -39,6 +39,11 @@ TEST_F(OrbNetTest, DefaultsComeFromTheSite)
     EXPECT_EQ(1, ip->struStreamMode[0].byEnable);
     EXPECT_EQ(0, ip->struStreamMode[1].byEnable);   // "Dock" is offline
     EXPECT_STREQ("192.0.2.50", ip->struIPDevInfo[0].struIP.sIpV4);
+    auto v31 = std::make_unique<ORBNET_IPPARACFG_V31>();
+    ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1060, -1, v31.get(), sizeof *v31, &returned));
+    EXPECT_EQ(1, v31->struIPChanInfo[0].byIPID);
+    EXPECT_EQ(0, v31->struIPChanInfo[1].byEnable);
+    EXPECT_EQ(0, v31->struIPChanInfo[2].byIPID);
 
     ORBNET_ALARMINCFG_V30 in{};
     ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1024, 0, &in, sizeof in, &returned));
