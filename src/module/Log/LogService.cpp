@@ -97,6 +97,7 @@ LogService::LogService()
       m_debugTarget(false),
       m_fileTarget(false),
       m_thread(nullptr),
+      m_threadPid(0),
       m_stopRequest(false),
       m_ring(nullptr),
       m_accepted(0),
@@ -262,6 +263,7 @@ int LogService::ServiceStart()
     if (thread == KIVO_INVALID_HANDLE)
         return LOG_ERR_NO_RESOURCE;
     m_thread = thread;
+    m_threadPid = Kivo_GetProcessId();
     m_running = true;
     return 0;
 }
@@ -280,6 +282,13 @@ int LogService::ServiceStop(bool wait)
     // The writer always ends before the ring can go: without wait it is not
     // waited for only when the caller is the writer itself.
     (void)wait;
+    if (m_threadPid != Kivo_GetProcessId())
+    {
+        // A forked child has no writer thread to wait for; what the parent's
+        // writer owns is left alone.
+        m_thread = nullptr;
+        return 0;
+    }
     bool joined = true;
     if (m_thread != nullptr)
     {

@@ -165,6 +165,7 @@ private:
     std::atomic<bool> m_debugTarget;
     std::atomic<bool> m_fileTarget;
     KIVO_HANDLE m_thread;
+    int m_threadPid; // process that started the writer
     std::atomic<bool> m_stopRequest;
 
     std::mutex m_queueMutex;

@@ -84,6 +84,8 @@ int Kivo_Thread_Detach(KIVO_HANDLE thread);
 void Kivo_Thread_Exit(void);
 // The system id of the calling thread.
 int Kivo_Thread_GetSelfId(void);
+// The id of the calling process (changes in a forked child).
+int Kivo_GetProcessId(void);
 
 // Thread pools: tasks run in the order queued on at most maxThreads threads.
 // Returns NULL on failure.

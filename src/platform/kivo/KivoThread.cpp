@@ -210,6 +210,11 @@ int Kivo_Thread_GetSelfId(void)
     return static_cast<int>(syscall(SYS_gettid));
 }
 
+int Kivo_GetProcessId(void)
+{
+    return static_cast<int>(getpid());
+}
+
 // ---------------------------------------------------------------------------
 
 namespace
