@@ -1,0 +1,119 @@
+#include "module/SyncTimeMgr/SyncTimeMgr.h"
+
+#include <ctime>
+
+#include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
+#include "module/InfoMgr/UserMgr/SystemCfg.h"
+#include "module/Log/LogService.h"
+
+namespace Corvane {
+
+namespace {
+
+const char* const kLogSource = "src/module/SyncTimeMgr/SyncTimeMgr";
+
+class CMutexHold {
+public:
+    explicit CMutexHold(Kivo_Mutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
+    ~CMutexHold() { m_mutex.Unlock(); }
+    CMutexHold(const CMutexHold&) = delete;
+    CMutexHold& operator=(const CMutexHold&) = delete;
+
+private:
+    Kivo_Mutex& m_mutex;
+};
+
+}  // namespace
+
+CSyncTimeMgr::CSyncTimeMgr() = default;
+
+CSyncTimeMgr::~CSyncTimeMgr() { EndThread(); }
+
+void CSyncTimeMgr::InitSyncTimeMgr() {
+    CSystemCfg* pCfg = CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg();
+    if (pCfg != nullptr && pCfg->IsAutoSyncTime()) StartSyncTime();
+}
+
+void CSyncTimeMgr::UninitSyncTimeMgr() { StopSyncTime(); }
+
+bool CSyncTimeMgr::StartSyncTime() { return BeginThread(); }
+
+void CSyncTimeMgr::StopSyncTime() { EndThread(); }
+
+std::vector<tagDeviceData> CSyncTimeMgr::GetLastSuccDeviceDatas() const {
+    CMutexHold hold(m_mutex);
+    return m_vSucc;
+}
+
+std::vector<tagDeviceData> CSyncTimeMgr::GetLastFailDeviceDatas() const {
+    CMutexHold hold(m_mutex);
+    return m_vFail;
+}
+
+void CSyncTimeMgr::SetClock(std::function<long()> fnNow) {
+    CMutexHold hold(m_mutex);
+    m_fnNow = std::move(fnNow);
+}
+
+long CSyncTimeMgr::Now() const {
+    CMutexHold hold(m_mutex);
+    return m_fnNow ? m_fnNow() : static_cast<long>(time(nullptr));
+}
+
+int CSyncTimeMgr::SecondsOfDay(const std::string& strTime) {
+    const std::string strNormal = CSystemCfg::NormaliseTime(strTime);
+    if (strNormal.empty()) return -1;
+    return ((strNormal[0] - '0') * 10 + (strNormal[1] - '0')) * 3600 +
+           ((strNormal[3] - '0') * 10 + (strNormal[4] - '0')) * 60 + (strNormal[6] - '0') * 10 + (strNormal[7] - '0');
+}
+
+bool CSyncTimeMgr::PollOnce() {
+    CSystemCfg* pCfg = CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg();
+    if (pCfg == nullptr) return false;
+    const int iTarget = SecondsOfDay(pCfg->GetSyncTime());
+    if (iTarget < 0) return false;
+
+    long lNow = Now();
+    if (lNow < 0) lNow = 0;
+    time_t t = static_cast<time_t>(lNow);
+    struct tm tmLocal;
+    if (localtime_r(&t, &tmLocal) == nullptr) return false;
+    const int iSecond = tmLocal.tm_hour * 3600 + tmLocal.tm_min * 60 + tmLocal.tm_sec;
+    const long lToday = (tmLocal.tm_year + 1900L) * 10000L + (tmLocal.tm_mon + 1L) * 100L + tmLocal.tm_mday;
+    // At or after the configured second, once a day: a pass that comes late
+    // (a skipped second) still runs that day's synchronisation.
+    if (iSecond < iTarget) return false;
+    {
+        CMutexHold hold(m_mutex);
+        if (m_lLastRunDay == lToday) return false;
+        m_lLastRunDay = lToday;
+        CSingleton<CDeviceMgr>::Instance()->CheckTimeAll(m_vSucc, m_vFail);
+    }
+    NotifyObservers(StateRunFinished);
+    return true;
+}
+
+bool CSyncTimeMgr::InitInstance() {
+    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::InitInstance]开始线程");
+    return true;
+}
+
+void CSyncTimeMgr::ExitInstance() {
+    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::ExitInstance]结束线程");
+}
+
+bool CSyncTimeMgr::Run() {
+    try {
+        PollOnce();
+    } catch (const std::exception& e) {
+        // A failing observer must not end the daily runs.
+        const CError* pError = dynamic_cast<const CError*>(&e);
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CCheckTimeMgr::Run]%s",
+                 pError ? pError->m_strMessage.c_str() : e.what());
+    }
+    // One pass a second, in slices so that a stop is not delayed.
+    for (int i = 0; i < 10 && !IsStopRequested(); ++i) Kivo_Sleep(100);
+    return true;
+}
+
+}  // namespace Corvane
