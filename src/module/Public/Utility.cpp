@@ -79,10 +79,16 @@ void MakeFullPathDir(const char* path)
     }
 }
 
-bool DeleteDir(const char* path)
+bool DeleteDir(const char* text)
 {
-    if (path == nullptr || *path == '\0')
+    if (text == nullptr || *text == '\0')
         return false;
+    // A final separator would make the system resolve a link; without it the
+    // link itself is what gets deleted.
+    std::string trimmed(text);
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const char* path = trimmed.c_str();
     // Opening without following a link: a link to a folder is removed as a
     // file, its target is left alone.
     KIVO_DIR dir = Kivo_OpenDirNoFollow(path);

@@ -139,10 +139,19 @@ TEST(DeleteDir, RemovesSymbolicLinksWithoutFollowingThem)
     EXPECT_FALSE(Exists(tmp / "tree"));
     EXPECT_TRUE(Exists(tmp / "outside/keep/precious"));
 
-    // A link given as the path itself: the link goes, its target stays.
+    // A link given as the path itself, with or without a final separator:
+    // the link goes, its target stays.
+    ASSERT_EQ(0, symlink((tmp / "outside").c_str(), (tmp / "toplink2").c_str()));
     EXPECT_TRUE(DeleteDir((tmp / "toplink").c_str()));
+    EXPECT_TRUE(DeleteDir((tmp / "toplink2/").c_str()));
     EXPECT_FALSE(Exists(tmp / "toplink"));
+    EXPECT_FALSE(Exists(tmp / "toplink2"));
     EXPECT_TRUE(Exists(tmp / "outside/keep/precious"));
+
+    // A real folder given with a final separator is deleted as usual.
+    MakeFullPathDir((tmp / "plain/sub/").c_str());
+    EXPECT_TRUE(DeleteDir((tmp / "plain/").c_str()));
+    EXPECT_FALSE(Exists(tmp / "plain"));
 }
 
 namespace
