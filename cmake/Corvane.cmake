@@ -68,14 +68,19 @@ function(corvane_glob_library name)
 endfunction()
 
 # corvane_tests_from_dir(LIBS ... [EXTRA ...])
-# One test executable per test_*.cpp in the current directory, so that one
+# One test executable per test_*.cpp in the current directory (named
+# <folder>_<file>), so that one
 # file being edited does not hold back the others. EXTRA sources (fixtures)
 # are compiled into each.
 function(corvane_tests_from_dir)
   cmake_parse_arguments(ARG "" "" "LIBS;EXTRA" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/test_*.cpp")
+  # Target names carry the folder below tests/ so that test_x.cpp may exist
+  # in several folders: tests/module/Public/test_handle.cpp -> module_Public_test_handle.
+  file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REPLACE "/" "_" prefix "${rel}")
   foreach(t IN LISTS tests)
     get_filename_component(stem "${t}" NAME_WE)
-    corvane_test(${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS})
+    corvane_test(${prefix}_${stem} SOURCES ${t} ${ARG_EXTRA} LIBS ${ARG_LIBS})
   endforeach()
 endfunction()
