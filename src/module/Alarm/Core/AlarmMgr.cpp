@@ -1,0 +1,9 @@
+#include "module/Alarm/Core/AlarmMgr.h"
+
+namespace Corvane {
+
+void CAlarmMgr::InitAlarmMgr() {}
+
+void CAlarmMgr::UninitAlarmMgr() {}
+
+} // namespace Corvane
