@@ -16,7 +16,9 @@ bool SiteStart()
 
 void SiteStop()
 {
+    // Released with the library: pending reports and every login.
     Engine::Instance().Stop();
+    Engine::Instance().DropLogins();
 }
 
 namespace {

@@ -492,6 +492,12 @@ void Engine::Stop()
     m_stopThread = false;
 }
 
+void Engine::DropLogins()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_logins.clear();
+}
+
 std::vector<int> Engine::LoginsOf(const DeviceState* dev)
 {
     std::vector<int> ids;

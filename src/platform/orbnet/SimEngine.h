@@ -94,6 +94,7 @@ public:
     void PostException(uint32_t type, int loginId, int handle);
 
     void Stop();                   // at ORBNET_Cleanup: no more callbacks
+    void DropLogins();
 
     // Test control (OrbNetSim)
     std::shared_ptr<DeviceState> Find(const std::string& serial);

@@ -18,7 +18,14 @@ TEST(OrbNetInit, CallsBeforeInitFailWithNotInitialised)
     EXPECT_EQ(3u, ORBNET_GetLastError());
     EXPECT_FALSE(ORBNET_Cleanup());
     ASSERT_TRUE(ORBNET_Init());
-    EXPECT_GE(ORBNET_Login_V30("192.0.2.10", 8000, "admin", "secret1", &info), 0);
+    int id = ORBNET_Login_V30("192.0.2.10", 8000, "admin", "secret1", &info);
+    EXPECT_GE(id, 0);
+    EXPECT_TRUE(ORBNET_Cleanup());
+    // Logins end with the library.
+    ASSERT_TRUE(ORBNET_Init());
+    EXPECT_EQ(0, OrbNetSim::LiveLoginCount());
+    EXPECT_FALSE(ORBNET_Logout_V30(id));
+    EXPECT_EQ(47u, ORBNET_GetLastError());
     EXPECT_TRUE(ORBNET_Cleanup());
 }
 
