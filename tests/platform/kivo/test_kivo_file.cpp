@@ -219,7 +219,7 @@ TEST(KivoPath, ExecutablePathIsThisTestProgram)
     ASSERT_EQ(0, Kivo_GetCurExePath(buffer, sizeof buffer));
     std::string path = buffer;
     EXPECT_EQ('/', path.front());
-    EXPECT_NE(std::string::npos, path.rfind("/test_kivo_file"));
+    EXPECT_NE(std::string::npos, path.find("test_kivo_file", path.rfind('/')));
     char tiny[4];
     EXPECT_EQ(-1, Kivo_GetCurExePath(tiny, sizeof tiny)); // too small: no cut path
 }
