@@ -114,6 +114,18 @@ TEST(OrbNetSite, DefaultSiteDevicesReportConsistentCounts)
         for (auto n : camera.select_nodes("/CAMERAPARA/ChannelList/ChannelEntry"))
             EXPECT_TRUE(channels.count(std::strtoul(n.node().child_value("ChannelNumber"), nullptr, 10))) << serial;
 
+        // The channel-list form answers the last channel only.
+        const unsigned last = *channels.rbegin();
+        pugi::xml_document one;
+        ASSERT_TRUE(one.load_string(Ability(id, 8, "<AudioVideoCompressInfo><VideoChannelNumber>" +
+                                                       std::to_string(last) +
+                                                       "</VideoChannelNumber></AudioVideoCompressInfo>")
+                                        .c_str()))
+            << serial;
+        auto entries = one.select_nodes("/AudioVideoCompressInfo/VideoCompressInfo/ChannelList/ChannelEntry");
+        ASSERT_EQ(1u, entries.size()) << serial;
+        EXPECT_EQ(last, std::strtoul(entries.first().node().child_value("ChannelNumber"), nullptr, 10));
+
         // Per-channel documents answer for the asked channel.
         const std::string dyn = Ability(id, 11, "<DynChannelAbility version=\"2.0\"><channelNO>" +
                                                     std::to_string(info.byStartChan) + "</channelNO></DynChannelAbility>");
