@@ -74,11 +74,11 @@ public:
         }
         if (!Engine::Instance().Resolve(m_entry.loginId, ctx, &err, requireOnline)) {
             if (ctx->device)
-                m_entry.serial = ctx->device->spec.serial;
+                m_entry.serial = ctx->device->desc.serial;
             Err(err);
             return false;
         }
-        m_entry.serial = ctx->device->spec.serial;
+        m_entry.serial = ctx->device->desc.serial;
         if (Engine::Instance().Inject(m_entry.call.c_str(), m_entry.serial, m_entry.command, &err)) {
             Err(err);
             return false;

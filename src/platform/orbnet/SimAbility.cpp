@@ -84,7 +84,7 @@ std::string Serialise(const pugi::xml_document& doc, bool declaration)
 
 std::string ExpandDocument(const DeviceState& dev, const std::string& text)
 {
-    const SimDevice& d = dev.spec;
+    const SimDevice& d = dev.desc;
     std::string out = text;
     ReplaceAll(&out, "${NAME}", XmlEscape(d.name));
     ReplaceAll(&out, "${SERIAL}", XmlEscape(d.serial));
@@ -132,7 +132,7 @@ bool Engine::Ability(DeviceState& dev, uint32_t type, const std::string& request
         *error = refusal->second;
         return false;
     }
-    const SimDevice& d = dev.spec;
+    const SimDevice& d = dev.desc;
     if (type == ORBNET_ABILITY_PICTURE_CAPTURE) {
         int channel = -1;
         if (request.size() >= 4)

@@ -69,7 +69,7 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     m_logins.clear();
     for (auto& d : m_site.devices) {
         auto state = std::make_shared<DeviceState>();
-        state->spec = d;
+        state->desc = d;
         state->abilityRefusals = d.modelData->abilityRefusals;
         m_bySerial[d.serial] = state;
         for (const auto& a : d.addresses)
@@ -148,23 +148,23 @@ int Engine::Login(const std::string& address, uint16_t port, const std::string& 
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_byEndpoint.find(address + ":" + std::to_string(port));
-        if (it == m_byEndpoint.end() || !it->second->spec.online) {
+        if (it == m_byEndpoint.end() || !it->second->desc.online) {
             delay = std::min<int>(m_site.offlineConnectMs, static_cast<int>(ConnectTimeMs()));
         } else {
             dev = it->second;
-            delay = dev->spec.loginDelayMs;
-            *serial = dev->spec.serial;
+            delay = dev->desc.loginDelayMs;
+            *serial = dev->desc.serial;
         }
     }
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!dev || !dev->spec.online || m_bySerial.count(dev->spec.serial) == 0 ||
-        m_bySerial[dev->spec.serial] != dev) {
+    if (!dev || !dev->desc.online || m_bySerial.count(dev->desc.serial) == 0 ||
+        m_bySerial[dev->desc.serial] != dev) {
         *error = ORBNET_NETWORK_FAIL_CONNECT;
         return -1;
     }
-    const SimDevice& d = dev->spec;
+    const SimDevice& d = dev->desc;
     // A device that was never activated has no account to log in with.
     if (!d.activated || user != d.user || password != d.password) {
         *error = ORBNET_PASSWORD_ERROR;
@@ -207,7 +207,7 @@ bool Engine::Resolve(int loginId, CallContext* ctx, uint32_t* error, bool requir
     }
     ctx->device = it->second.device;
     ctx->loginId = loginId;
-    if (requireOnline && !ctx->device->spec.online) {
+    if (requireOnline && !ctx->device->desc.online) {
         *error = ORBNET_NETWORK_FAIL_CONNECT;
         return false;
     }
@@ -238,8 +238,8 @@ bool Engine::ResolveByServer(const std::string& server, uint16_t port, const std
         auto dev = m_bySerial.find(e.serial);
         if (dev == m_bySerial.end())
             break;
-        *address = dev->second->spec.addresses.front();
-        *devicePort = dev->second->spec.port;
+        *address = dev->second->desc.addresses.front();
+        *devicePort = dev->second->desc.port;
         *foundSerial = e.serial;
         return true;
     }
@@ -253,7 +253,7 @@ bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* ou
 {
     uint32_t recSize = RecordSize(command);
     if (recSize == 0 || !IsGetCommand(command) ||
-        std::find(dev.spec.unsupported.begin(), dev.spec.unsupported.end(), command) != dev.spec.unsupported.end()) {
+        std::find(dev.desc.unsupported.begin(), dev.desc.unsupported.end(), command) != dev.desc.unsupported.end()) {
         *error = ORBNET_NOSUPPORT;
         return false;
     }
@@ -265,7 +265,7 @@ bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* ou
         *error = ORBNET_INSUFFICIENT_BUFFER;
         return false;
     }
-    const SimDevice& d = dev.spec;
+    const SimDevice& d = dev.desc;
     int64_t key = channel;
     switch (ScopeOf(command)) {
     case Scope::Device:
@@ -345,7 +345,7 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
         return false;
     }
     uint32_t readCmd = ReadCommandOf(command);
-    if (std::find(dev.spec.unsupported.begin(), dev.spec.unsupported.end(), readCmd) != dev.spec.unsupported.end()) {
+    if (std::find(dev.desc.unsupported.begin(), dev.desc.unsupported.end(), readCmd) != dev.desc.unsupported.end()) {
         *error = ORBNET_NOSUPPORT;
         return false;
     }
@@ -386,7 +386,7 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
 
 bool Engine::WorkState(DeviceState& dev, ORBNET_WORKSTATE_V30* out)
 {
-    const SimDevice& d = dev.spec;
+    const SimDevice& d = dev.desc;
     std::memset(out, 0, sizeof *out);
     for (size_t i = 0; i < d.disks.size() && i < 33; ++i) {
         out->struHardDiskStatic[i].dwVolume = d.disks[i].capacityMB;
@@ -413,7 +413,7 @@ bool Engine::WorkState(DeviceState& dev, ORBNET_WORKSTATE_V30* out)
 
 bool Engine::ChannelInfo(DeviceState& dev, int channel, std::string* name, bool* online)
 {
-    const SimDevice& d = dev.spec;
+    const SimDevice& d = dev.desc;
     int a = channel - d.startChannel;
     int i = channel - d.IpStart();
     const SimChannel* ch = nullptr;
@@ -523,8 +523,8 @@ bool Engine::SetOnline(const std::string& serial, bool online)
         auto dev = Find(serial);
         if (!dev)
             return false;
-        bool was = dev->spec.online;
-        dev->spec.online = online;
+        bool was = dev->desc.online;
+        dev->desc.online = online;
         if (was && !online)
             ids = LoginsOf(dev.get());
     }
@@ -564,7 +564,7 @@ bool Engine::SetCounts(const std::string& serial, int analog, int ip, int zero)
     auto dev = Find(serial);
     if (!dev)
         return false;
-    SimDevice& d = dev->spec;
+    SimDevice& d = dev->desc;
     auto resize = [](std::vector<SimChannel>& list, int n, const char* prefix) {
         size_t old = list.size();
         list.resize(static_cast<size_t>(n));
@@ -585,9 +585,9 @@ bool Engine::SetIpOnline(const std::string& serial, int index, bool online)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto dev = Find(serial);
-    if (!dev || index < 0 || index >= static_cast<int>(dev->spec.ip.size()))
+    if (!dev || index < 0 || index >= static_cast<int>(dev->desc.ip.size()))
         return false;
-    dev->spec.ip[static_cast<size_t>(index)].online = online;
+    dev->desc.ip[static_cast<size_t>(index)].online = online;
     InvalidateDerived(*dev);
     return true;
 }
@@ -731,13 +731,13 @@ bool SetJpegSizes(const std::string& serial, const std::vector<int>& accepted, c
     auto dev = e.Find(serial);
     if (!dev)
         return false;
-    dev->spec.jpegAccepted = accepted;
-    dev->spec.jpegAdvertised = advertised;
+    dev->desc.jpegAccepted = accepted;
+    dev->desc.jpegAdvertised = advertised;
     // An empty list would fall back to the model's; keep "none" explicit.
     if (accepted.empty())
-        dev->spec.jpegAccepted = {-1};
+        dev->desc.jpegAccepted = {-1};
     if (advertised.empty())
-        dev->spec.jpegAdvertised = {-1};
+        dev->desc.jpegAdvertised = {-1};
     return true;
 }
 

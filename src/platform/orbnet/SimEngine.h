@@ -21,7 +21,7 @@
 namespace OrbNetInternal {
 
 struct DeviceState {
-    SimDevice spec;
+    SimDevice desc;
     // Records by (read command, channel key); a set stores all its bytes.
     std::map<std::pair<uint32_t, int64_t>, std::vector<uint8_t>> store;
     int64_t clockOffset = 0;       // device clock minus host clock, seconds
@@ -30,11 +30,11 @@ struct DeviceState {
 
     const std::vector<int>& JpegAccepted() const
     {
-        return spec.jpegAccepted.empty() ? spec.modelData->jpegAccepted : spec.jpegAccepted;
+        return desc.jpegAccepted.empty() ? desc.modelData->jpegAccepted : desc.jpegAccepted;
     }
     const std::vector<int>& JpegAdvertised() const
     {
-        return spec.jpegAdvertised.empty() ? spec.modelData->jpegAdvertised : spec.jpegAdvertised;
+        return desc.jpegAdvertised.empty() ? desc.modelData->jpegAdvertised : desc.jpegAdvertised;
     }
 };
 

@@ -187,7 +187,7 @@ bool IsSetCommand(uint32_t command)
 
 bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std::vector<uint8_t>* rec)
 {
-    const SimDevice& d = dev.spec;
+    const SimDevice& d = dev.desc;
     const CommandInfo* info = Lookup(command);
     if (!info)
         return false;
