@@ -73,13 +73,27 @@ TEST(CSingleton, RacingFirstCallsConstructOnceAndShareThePointer)
     EXPECT_EQ(7, seen[0]->value);
 }
 
-TEST(CSingleton, FailedConstructionLeavesNoInstanceAndTheNextCallRetries)
+// Runs in a child process, so the type starts without an instance however
+// often the test is repeated.
+int CheckFailedConstructionIsRetried()
 {
-    EXPECT_THROW(CSingleton<Flaky>::Instance(), std::runtime_error);
+    try
+    {
+        CSingleton<Flaky>::Instance();
+        return 1; // the first construction should have failed
+    }
+    catch (const std::runtime_error&)
+    {
+    }
     Flaky* p = CSingleton<Flaky>::Instance();
-    EXPECT_NE(nullptr, p);
-    EXPECT_EQ(p, CSingleton<Flaky>::Instance());
-    EXPECT_EQ(2, g_flakyAttempts.load());
+    if (p == nullptr || p != CSingleton<Flaky>::Instance())
+        return 2;
+    return g_flakyAttempts.load() == 2 ? 0 : 3;
+}
+
+TEST(CSingletonDeathTest, FailedConstructionLeavesNoInstanceAndTheNextCallRetries)
+{
+    EXPECT_EXIT(exit(CheckFailedConstructionIsRetried()), testing::ExitedWithCode(0), "");
 }
 
 TEST(CSingleton, DerivedManagerIsCreatedButNotStarted)
