@@ -26,6 +26,9 @@
 //     CTransactionGuard trans;          // BEGIN IMMEDIATE on the main connection
 //     ... gateway calls ...
 //     trans.Commit();                   // without it (or on an exception): ROLLBACK
+//
+// Inside a guard, do not wait for another thread that uses the database: it
+// waits for the guard.
 #pragma once
 
 #include <cstring>

@@ -8,6 +8,9 @@
 #include <ctime>
 #include <stdexcept>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/kivo/Kivo.h"
 
 namespace Corvane {
@@ -52,6 +55,8 @@ void CSQLite3Conn::OpenWithFlags(const std::string& strPath, int iFlags)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     Close();
+    // A database holds credentials: a file made here is for its owner only.
+    const bool bNew = (iFlags & SQLITE_OPEN_CREATE) && access(strPath.c_str(), F_OK) != 0;
     sqlite3* pDB = nullptr;
     int rc = sqlite3_open_v2(strPath.c_str(), &pDB, iFlags, nullptr);
     if (rc != SQLITE_OK)
@@ -62,6 +67,8 @@ void CSQLite3Conn::OpenWithFlags(const std::string& strPath, int iFlags)
         throw CSQlite3Error(code, msg);
     }
     sqlite3_extended_result_codes(pDB, 1);
+    if (bNew)
+        chmod(strPath.c_str(), S_IRUSR | S_IWUSR);
     m_pDB = pDB;
 }
 

@@ -108,8 +108,8 @@ public:
     CSQLite3Conn(const CSQLite3Conn&) = delete;
     CSQLite3Conn& operator=(const CSQLite3Conn&) = delete;
 
-    // Opens the file read-write, creating it when missing. Closes first when
-    // open. Throws CSQlite3Error (and leaves m_pDB null) on failure.
+    // Opens the file read-write, creating it (owner-only) when missing.
+    // Closes first when open. Throws CSQlite3Error (and leaves m_pDB null) on failure.
     void Open(const std::string& strPath);
     // Opens an existing file for reading only; a missing file is an error
     // and is never created.

@@ -48,6 +48,9 @@ TEST(SharedConnection, OpensVovUzoInTheDatabaseFolder)
     EXPECT_FALSE(std::filesystem::exists(db.Path()));
     EXPECT_TRUE(CBaseProcess::IsConnectDB());
     EXPECT_TRUE(std::filesystem::exists(db.Path()));
+    // It will hold credentials: owner-only.
+    EXPECT_EQ(std::filesystem::status(db.Path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(CBaseProcess::GetSQLite3Conn(), CBaseProcess::GetSQLite3Conn());
     EXPECT_NE(CBaseProcess::GetSQLite3ConnEx(), CBaseProcess::GetSQLite3Conn());
     EXPECT_TRUE(std::filesystem::exists(db.Dir() + "ResourceSys.db"));
