@@ -41,6 +41,12 @@ std::string GenerateSiteJson(const GeneratorOptions& options);
 bool SetDeviceOnline(const std::string& serial, bool online);
 // Reports a link break for every live login without taking the device offline.
 bool BreakLinks(const std::string& serial);
+// Any exception report (e.g. 0x8001 voice talk broken) for a login, through
+// the exception callback on a library thread.
+void RaiseException(int loginId, uint32_t type, int handle = -1);
+// Waits until every queued report was delivered (or dropped); false after
+// the time-out. Lets tests wait on the library instead of sleeping.
+bool WaitForCallbacks(int timeoutMs = 5000);
 // New channel counts, reported from the next login (and in 1062 at once).
 bool SetChannelCounts(const std::string& serial, int analog, int ip, int zero);
 // Online state of an IP channel by its position (0-based) among IP channels.

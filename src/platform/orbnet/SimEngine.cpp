@@ -466,6 +466,7 @@ void Engine::ExceptionThread()
             return;
         Report r = m_queue.front();
         m_queue.pop_front();
+        ++m_delivering;
         lock.unlock();
         {
             std::lock_guard<std::recursive_mutex> cb(m_cbMutex);
@@ -473,7 +474,16 @@ void Engine::ExceptionThread()
                 m_cb(r.type, r.loginId, r.handle, m_cbUser);
         }
         lock.lock();
+        --m_delivering;
+        m_queueCv.notify_all();
     }
+}
+
+bool Engine::WaitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    return m_queueCv.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_queue.empty() && m_delivering == 0; });
 }
 
 void Engine::Stop()
@@ -684,6 +694,13 @@ bool LoadDefaultSite(std::string* error)
 {
     return LoadSiteFile(DefaultSitePath(), error);
 }
+
+void RaiseException(int loginId, uint32_t type, int handle)
+{
+    Engine::Instance().PostException(type, loginId, handle);
+}
+
+bool WaitForCallbacks(int timeoutMs) { return Engine::Instance().WaitIdle(timeoutMs); }
 
 bool SetDeviceOnline(const std::string& serial, bool online) { return Engine::Instance().SetOnline(serial, online); }
 bool BreakLinks(const std::string& serial) { return Engine::Instance().BreakLinks(serial); }

@@ -92,6 +92,7 @@ public:
     // Exception callback
     void SetExceptionCallback(ORBNET_EXCEPTION_CALLBACK cb, void* user);
     void PostException(uint32_t type, int loginId, int handle);
+    bool WaitIdle(int timeoutMs);
 
     void Stop();                   // at ORBNET_Cleanup: no more callbacks
     void DropLogins();

@@ -77,19 +77,16 @@ TEST_F(OrbNetTest, NoReportAfterTheCallbackIsRemoved)
 {
     Reports reports;
     ASSERT_TRUE(ORBNET_SetExceptionCallBack_V30(0, nullptr, &Reports::Callback, &reports));
-    Login();
-    ASSERT_TRUE(OrbNetSim::BreakLinks("REC4-0001"));
-    ASSERT_TRUE(reports.WaitFor(1));
+    int id = Login();
+    OrbNetSim::RaiseException(id, 0x8001, 7);
+    ASSERT_TRUE(OrbNetSim::WaitForCallbacks());
     ASSERT_TRUE(ORBNET_SetExceptionCallBack_V30(0, nullptr, nullptr, &reports));
-    // A second report is queued and delivered to nobody; give the thread a
-    // chance by waiting for a later report on a fresh callback.
     ASSERT_TRUE(OrbNetSim::BreakLinks("REC4-0001"));
-    Reports later;
-    ASSERT_TRUE(ORBNET_SetExceptionCallBack_V30(0, nullptr, &Reports::Callback, &later));
-    ASSERT_TRUE(OrbNetSim::BreakLinks("REC4-0001"));
-    ASSERT_TRUE(later.WaitFor(1));
+    ASSERT_TRUE(OrbNetSim::WaitForCallbacks());
     std::lock_guard<std::mutex> lock(reports.mutex);
-    EXPECT_EQ(1u, reports.entries.size());
+    ASSERT_EQ(1u, reports.entries.size());
+    EXPECT_EQ(0x8001u, reports.entries[0].type);
+    EXPECT_EQ(id, reports.entries[0].login);
 }
 
 TEST_F(OrbNetTest, RemovingTheCallbackWaitsForACallInProgress)
