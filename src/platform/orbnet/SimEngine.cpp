@@ -328,6 +328,14 @@ bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* ou
     if (it == dev.store.end()) {
         std::vector<uint8_t> rec;
         SynthesiseRecord(dev, command, channel, &rec);
+        for (const auto& o : d.records) {
+            if (o.command != command || (key != -1 && o.channel != channel) || (key == -1 && o.channel != -1 && o.channel != 0))
+                continue;
+            for (size_t i = 0; i + 1 < o.hex.size() && i / 2 < rec.size(); i += 2)
+                rec[i / 2] = static_cast<uint8_t>(std::stoul(o.hex.substr(i, 2), nullptr, 16));
+            for (const auto& b : o.bytes)
+                rec[b.first] = b.second;
+        }
         it = dev.store.emplace(k, std::move(rec)).first;
     }
     std::memcpy(out, it->second.data(), recSize);

@@ -1,8 +1,10 @@
 #include "platform/orbnet/SimSite.h"
 #include "platform/orbnet/OrbNetSim.h"
+#include "platform/orbnet/SimEngine.h"
 
 #include <json/json.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -316,6 +318,42 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
         return false;
     for (int c : unsupported)
         d->unsupported.push_back(static_cast<uint32_t>(c));
+    if (v.isMember("records")) {
+        if (!v["records"].isArray())
+            return r.Fail(where, "\"records\" must be a list");
+        for (const auto& rv : v["records"]) {
+            SimRecordOverride o;
+            if (!rv.isObject() || !r.Int(rv, "command", &o.command, 1, 0xFFFFFFFFLL, where, true) ||
+                !r.Int(rv, "channel", &o.channel, -1, 0x7FFFFFFF, where) || !r.Str(rv, "hex", &o.hex, where))
+                return false;
+            if (!IsGetCommand(o.command) || RecordSize(o.command) == 0)
+                return r.Fail(where, "record command " + std::to_string(o.command) + " is not a read command");
+            const uint32_t size = RecordSize(o.command);
+            if (!o.hex.empty() && o.hex.size() != size * 2)
+                return r.Fail(where, "record " + std::to_string(o.command) + " needs " + std::to_string(size * 2) +
+                                         " hex digits");
+            for (char c : o.hex)
+                if (!std::isxdigit(static_cast<unsigned char>(c)))
+                    return r.Fail(where, "record " + std::to_string(o.command) + " hex is not hexadecimal");
+            if (rv.isMember("bytes")) {
+                if (!rv["bytes"].isObject())
+                    return r.Fail(where, "record \"bytes\" must map offsets to values");
+                for (const auto& key : rv["bytes"].getMemberNames()) {
+                    unsigned long off = 0;
+                    try {
+                        off = std::stoul(key);
+                    } catch (...) {
+                        return r.Fail(where, "record offset \"" + key + "\" is not a number");
+                    }
+                    const Json::Value& b = rv["bytes"][key];
+                    if (off >= size || !b.isUInt() || b.asUInt() > 255)
+                        return r.Fail(where, "record byte " + key + " out of range");
+                    o.bytes[static_cast<uint32_t>(off)] = static_cast<uint8_t>(b.asUInt());
+                }
+            }
+            d->records.push_back(o);
+        }
+    }
     if (!d->jpegAccepted.empty() && d->jpegAdvertised.empty())
         d->jpegAdvertised = d->jpegAccepted;
     if (!d->model.empty()) {

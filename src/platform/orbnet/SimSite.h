@@ -41,6 +41,15 @@ struct SimDisk {
     uint32_t state = 0;
 };
 
+// Stored bytes of one record that differ from what the library derives
+// from the description.
+struct SimRecordOverride {
+    uint32_t command = 0;          // read command
+    int channel = -1;              // -1: device-wide
+    std::string hex;               // whole record, when given
+    std::map<uint32_t, uint8_t> bytes; // offset -> byte
+};
+
 // Capability documents and picture sizes shared by devices of one model.
 struct SimModel {
     std::string name;
@@ -80,6 +89,7 @@ struct SimDevice {
     uint32_t softwareBuildDate = 0x00140101;
     int loginDelayMs = 0;
     std::vector<uint32_t> unsupported;           // commands answered with 23
+    std::vector<SimRecordOverride> records;
     std::shared_ptr<const SimModel> modelData;   // never null after loading
     std::vector<int> jpegAccepted;                // empty: the model's
     std::vector<int> jpegAdvertised;              // empty: the model's

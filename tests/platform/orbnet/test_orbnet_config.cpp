@@ -228,3 +228,39 @@ TEST_F(OrbNetTest, ConcurrentCallsOnOneDevice)
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ(1, OrbNetSim::LiveLoginCount("REC4-0001"));
 }
+
+TEST(OrbNetSiteRecords, SiteRecordsOverrideTheDerivedBytes)
+{
+    std::string hex(48 * 2, '0');
+    hex.replace(0, 8, "30000000");    // size word 48
+    hex.replace(8, 2, "00");          // zero channel disabled
+    hex.replace(20, 2, "7f");         // an opaque byte the device keeps
+    const std::string site = R"({"devices":[{"serial":"R1","typeCode":2201,"address":"192.0.2.1","password":"p",
+        "analog":2,"zeroChannels":1,
+        "records":[{"command":1040,"channel":2,"bytes":{"5":3}},{"command":1102,"channel":1,"hex":")" +
+                             hex + R"("}]}]})";
+    std::string error;
+    ASSERT_TRUE(OrbNetSim::LoadSite(site, &error)) << error;
+    ASSERT_TRUE(ORBNET_Init());
+    ORBNET_DEVICEINFO_V30 info{};
+    int id = ORBNET_Login_V30("192.0.2.1", 8000, "admin", "p", &info);
+    ASSERT_GE(id, 0);
+    ORBNET_COMPRESSIONCFG_V30 comp{};
+    uint32_t returned = 0;
+    ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1040, 2, &comp, sizeof comp, &returned));
+    EXPECT_EQ(3, comp.struNormHighRecordPara.byResolution);
+    ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1040, 1, &comp, sizeof comp, &returned));
+    EXPECT_EQ(27, comp.struNormHighRecordPara.byResolution);
+    ORBNET_ZEROCHANCFG zero{};
+    ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1102, 1, &zero, sizeof zero, &returned));
+    EXPECT_EQ(0, zero.byEnable);
+    EXPECT_EQ(0x7f, zero.byRes[5]);
+    ORBNET_Cleanup();
+
+    EXPECT_FALSE(OrbNetSim::LoadSite(R"({"devices":[{"serial":"R1","typeCode":1,"address":"a",
+        "records":[{"command":1041,"bytes":{"5":3}}]}]})", &error));
+    EXPECT_NE(std::string::npos, error.find("not a read command")) << error;
+    EXPECT_FALSE(OrbNetSim::LoadSite(R"({"devices":[{"serial":"R1","typeCode":1,"address":"a",
+        "records":[{"command":1040,"bytes":{"116":3}}]}]})", &error));
+    EXPECT_NE(std::string::npos, error.find("out of range")) << error;
+}
