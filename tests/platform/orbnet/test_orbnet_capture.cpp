@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -70,4 +73,28 @@ TEST_F(OrbNetTest, CaptureRefusals)
     ASSERT_TRUE(OrbNetSim::SetJpegSizes("REC4-0001", {6}, {6, 2}));
     EXPECT_FALSE(Capture(id, 1, 2, dir.Path() + "/e.jpg"));
     EXPECT_TRUE(Capture(id, 1, 6, dir.Path() + "/e.jpg"));
+}
+
+TEST_F(OrbNetTest, CapturesFromSeveralThreadsAtOnce)
+{
+    TempDir dir;
+    int id = Login();
+    std::vector<std::thread> workers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < 5; ++i)
+                if (!Capture(id, 1 + t, 0, dir.Path() + "/" + std::to_string(t) + "_" + std::to_string(i) + ".jpg"))
+                    ++failures;
+        });
+    for (auto& w : workers)
+        w.join();
+    EXPECT_EQ(0, failures.load());
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        QImage img;
+        EXPECT_TRUE(img.load(QString::fromStdString(e.path().string()), "JPEG")) << e.path();
+        ++files;
+    }
+    EXPECT_EQ(20, files);
 }
