@@ -126,6 +126,22 @@ TEST(OrbNetSite, DefaultSiteDevicesReportConsistentCounts)
         ASSERT_EQ(1u, entries.size()) << serial;
         EXPECT_EQ(last, std::strtoul(entries.first().node().child_value("ChannelNumber"), nullptr, 10));
 
+        // The JPEG capture document and the capture ability list the same sizes.
+        pugi::xml_document jpegDoc;
+        ASSERT_TRUE(jpegDoc.load_string(Ability(id, 15, "<JpegCaptureAbility version=\"2.0\"><channelNO>1</channelNO>"
+                                                           "</JpegCaptureAbility>")
+                                            .c_str()));
+        std::set<int> documented, advertised;
+        for (auto n : jpegDoc.select_nodes("/JpegCaptureAbility/ManualCapture/ResolutionEntry"))
+            documented.insert(std::atoi(n.node().child_value("index")));
+        auto capture = std::make_unique<ORBNET_COMPRESSIONCFG_ABILITY>();
+        int first = info.byStartChan;
+        ASSERT_TRUE(ORBNET_GetDeviceAbility(id, 1026, reinterpret_cast<const char*>(&first), 4,
+                                            reinterpret_cast<char*>(capture.get()), sizeof *capture));
+        for (uint32_t i = 0; i < capture->struAbilityNode[0].dwNodeNum; ++i)
+            advertised.insert(capture->struAbilityNode[0].struDescNode[i].iValue);
+        EXPECT_EQ(documented, advertised) << serial;
+
         // Per-channel documents answer for the asked channel.
         const std::string dyn = Ability(id, 11, "<DynChannelAbility version=\"2.0\"><channelNO>" +
                                                     std::to_string(info.byStartChan) + "</channelNO></DynChannelAbility>");
