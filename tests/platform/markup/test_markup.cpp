@@ -88,6 +88,7 @@ TEST(MarkupTest, ElementContentIsTheInnerMarkupAsWritten)
         {"<a><!-- </a> --><c x=\"</a>\">1</c></a>", "<!-- </a> --><c x=\"</a>\">1</c>"},
         {"<a><![CDATA[</a>]]></a>", "<![CDATA[</a>]]>"},
         {"<a >x</a >", "x"},
+        {"\xEF\xBB\xBF<a>bom</a>", "bom"},
     };
     for (const auto& c : cases)
     {
@@ -107,6 +108,16 @@ TEST(MarkupTest, ContentOfANestedElementAndAfterADeclaration)
     EXPECT_EQ("<q>1</q>", xml.x_GetElemContent());
     ASSERT_TRUE(xml.FindElem("s"));
     EXPECT_EQ("x", xml.x_GetElemContent());
+}
+
+TEST(MarkupTest, BytesThatAreNotUtf8PassThrough)
+{
+    // Device texts may come in a legacy code page.
+    CMarkup xml("<n v=\"\xC3\xFB\">\xC4\xE3\xBA\xC3</n>");
+    ASSERT_TRUE(xml.FindElem("n"));
+    EXPECT_EQ("\xC4\xE3\xBA\xC3", xml.x_GetData());
+    EXPECT_EQ("\xC4\xE3\xBA\xC3", xml.x_GetElemContent());
+    EXPECT_EQ("\xC3\xFB", xml.x_GetAttrib("v"));
 }
 
 TEST(MarkupTest, AttributesAreDecodedAndEmptyWhenAbsent)
