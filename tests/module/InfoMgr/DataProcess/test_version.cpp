@@ -102,3 +102,54 @@ TEST(DBVersion, ReadingAMissingFileCreatesNothing)
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(CVovUzoParser::m_strLastErrorMsg.empty());
 }
+
+TEST(TemplateDatabase, HoldsEveryTableAndTheSeedRows)
+{
+    TempDb db;
+    const char* tables[] = {
+        "TCfg_SystemParam", "TCfg_Email", "TCfg_RecordScheduleTemplate", "TCfg_RecordSchedule",
+        "TCfg_RecordingTime", "TInfo_Device", "TInfo_Channel", "TInfo_Preset", "TInfo_AlarmGuard", "TInfo_Group",
+        "TInfo_Stream", "TInfo_NVR", "TInfo_SMS", "TInfo_Emap", "TInfo_HotSpot", "TInfo_HotZone", "TInfo_User",
+        "TInfo_UserPermission", "TInfo_Decoder", "TInfo_DecoderOutput", "TInfo_DecoderOutputRegion",
+        "TInfo_DecoderOutputWndDivide", "TInfo_StreamOnWall", "TInfo_TVWall", "TLog_Alarm", "TLog_Operation",
+        "TLog_System", "TInfo_SnapshotFile", "TInfo_ClipFile", "TInfo_OpenApiToken", "TState_Module",
+        "TState_Stream", "TState_Group",
+    };
+    for (const char* t : tables)
+    {
+        CSQLite3Recordset rs;
+        CBaseProcess::Execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?;", rs, {t});
+        EXPECT_EQ(rs.GetInt(0), 1) << t;
+    }
+    {
+        // The client creates this one itself.
+        CSQLite3Recordset rs;
+        CBaseProcess::Execute("SELECT COUNT(*) FROM sqlite_master WHERE name = 'TSpecial1';", rs);
+        EXPECT_EQ(rs.GetInt(0), 0);
+    }
+
+    // One default settings row; 66 templates of 8 days, day d of template t
+    // keyed 8t - 7 + d; every period belongs to a day.
+    auto scalar = [](const char* sql) {
+        CSQLite3Recordset rs;
+        CBaseProcess::Execute(sql, rs);
+        return rs.GetInt(0);
+    };
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TCfg_SystemParam WHERE ConfigType = 0;"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TCfg_SystemParam;"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TCfg_RecordScheduleTemplate;"), 66);
+    EXPECT_EQ(scalar("SELECT MIN(No) FROM TCfg_RecordScheduleTemplate;"), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM (SELECT TemplateNo FROM TCfg_RecordSchedule GROUP BY TemplateNo "
+                     "HAVING COUNT(*) = 8 AND MIN(DayOfWeek) = 0 AND MAX(DayOfWeek) = 7);"),
+              66);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TCfg_RecordSchedule WHERE LSH != 8 * TemplateNo - 7 + DayOfWeek;"), 0);
+    EXPECT_GT(scalar("SELECT COUNT(*) FROM TCfg_RecordingTime;"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TCfg_RecordingTime WHERE RecordScheduleLSH NOT IN "
+                     "(SELECT LSH FROM TCfg_RecordSchedule);"),
+              0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TCfg_RecordingTime WHERE length(BeginTime) != 8 OR length(EndTime) != 8;"),
+              0);
+    // Every other table starts empty.
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TInfo_User;"), 0);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM TInfo_Device;"), 0);
+}
