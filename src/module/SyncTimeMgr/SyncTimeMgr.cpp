@@ -30,7 +30,8 @@ CSyncTimeMgr::CSyncTimeMgr() = default;
 CSyncTimeMgr::~CSyncTimeMgr() { EndThread(); }
 
 void CSyncTimeMgr::InitSyncTimeMgr() {
-    CSystemCfg* pCfg = CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg();
+    CSystemCfgMgr* pCfgMgr = CSingleton<CSystemCfgMgr>::Instance();
+    CSystemCfg* pCfg = pCfgMgr != nullptr ? pCfgMgr->GetSystemCfg() : nullptr;
     if (pCfg != nullptr && pCfg->IsAutoSyncTime()) StartSyncTime();
 }
 
@@ -68,7 +69,8 @@ int CSyncTimeMgr::SecondsOfDay(const std::string& strTime) {
 }
 
 bool CSyncTimeMgr::PollOnce() {
-    CSystemCfg* pCfg = CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg();
+    CSystemCfgMgr* pCfgMgr = CSingleton<CSystemCfgMgr>::Instance();
+    CSystemCfg* pCfg = pCfgMgr != nullptr ? pCfgMgr->GetSystemCfg() : nullptr;
     if (pCfg == nullptr) return false;
     const int iTarget = SecondsOfDay(pCfg->GetSyncTime());
     if (iTarget < 0) return false;
@@ -87,7 +89,9 @@ bool CSyncTimeMgr::PollOnce() {
         CMutexHold hold(m_mutex);
         if (m_lLastRunDay == lToday) return false;
         m_lLastRunDay = lToday;
-        CSingleton<CDeviceMgr>::Instance()->CheckTimeAll(m_vSucc, m_vFail);
+        CDeviceMgr* pDeviceMgr = CSingleton<CDeviceMgr>::Instance();
+        if (pDeviceMgr == nullptr) return false;
+        pDeviceMgr->CheckTimeAll(m_vSucc, m_vFail);
     }
     NotifyObservers(StateRunFinished);
     return true;

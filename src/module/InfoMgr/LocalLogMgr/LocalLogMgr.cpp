@@ -58,6 +58,7 @@ void AddDevicesAndChannels(const CHandle<CGroup>& hGroup, std::vector<unsigned i
 CLocalLogMgr::CLocalLogMgr() : m_lNextClearTime(g_lLoadTime) {}
 
 CLocalLogMgr::~CLocalLogMgr() {
+    EndThread();
     std::lock_guard<std::mutex> lock(m_queueMutex);
     for (CLocalLogCmd* p : m_queue) delete p;
     m_queue.clear();
@@ -215,7 +216,8 @@ void CLocalLogMgr::ClearExpiredLog() {
 
 void CLocalLogMgr::ClearExpiredLogLocked() {
     const long lNow = Now();
-    CSystemCfg* pCfg = CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg();
+    CSystemCfgMgr* pCfgMgr = CSingleton<CSystemCfgMgr>::Instance();
+    CSystemCfg* pCfg = pCfgMgr != nullptr ? pCfgMgr->GetSystemCfg() : nullptr;
     if (pCfg != nullptr) {
         const long lDays = static_cast<long>(pCfg->GetLogRetentionTime());
         const int iCutOff = static_cast<int>(LocalMidnight(lNow - lDays * 86400L));
