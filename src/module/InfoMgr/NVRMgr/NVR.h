@@ -25,9 +25,9 @@ public:
     };
 
     // Port of the IP server that NVRs are registered with.
-    static const unsigned short s_usIPServerPort = 7071;
+    static constexpr unsigned short s_usIPServerPort = 7071;
     // Device type code a PC-based NVR reports at login.
-    static const unsigned short s_usNVRDeviceType = 202;
+    static constexpr unsigned short s_usNVRDeviceType = 202;
 
     explicit CNVR(const tagNVRData& data);
     ~CNVR();

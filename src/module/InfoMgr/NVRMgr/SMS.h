@@ -24,7 +24,7 @@ public:
     };
 
     // Management port of every media server.
-    static const unsigned short s_usManagePort = 11119;
+    static constexpr unsigned short s_usManagePort = 11119;
 
     explicit CSMS(const tagSMSData& data);
     ~CSMS();

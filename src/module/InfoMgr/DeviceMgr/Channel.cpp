@@ -1,0 +1,462 @@
+#include "module/InfoMgr/DeviceMgr/Channel.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
+#include "module/InfoMgr/DeviceMgr/Device.h"
+#include "module/InfoMgr/NVRMgr/ModelText.h"
+#include "module/InfoMgr/NVRMgr/NVRMgr.h"
+#include "module/Public/Singleton.h"
+
+namespace Corvane {
+
+namespace {
+
+const unsigned int kZeroChanCfgSize = 48;
+const unsigned int kPicCfgSize = 7752;
+const unsigned int kZeroZoomSize = 76;
+
+unsigned long long LibraryError(unsigned int number)
+{
+    return CErrorMgr::CreateErrorCode(2, 1, number);
+}
+
+bool GetConfig(int lUserID, unsigned int uiCommand, int lChannel, std::vector<unsigned char>& vecBuffer)
+{
+    std::fill(vecBuffer.begin(), vecBuffer.end(), 0);
+    uint32_t uiReturned = 0;
+    return ORBNET_GetDVRConfig(lUserID, uiCommand, lChannel, vecBuffer.data(),
+                               static_cast<uint32_t>(vecBuffer.size()), &uiReturned) != 0;
+}
+
+// GB2312 text of the device to UTF-8; false when no converter exists.
+bool Gb2312ToUtf8(const std::string& strIn, std::string& strOut)
+{
+    iconv_t cd = iconv_open("UTF-8", "GB2312");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return false;
+    std::vector<char> vecIn(strIn.begin(), strIn.end());
+    char szOut[1024];
+    std::memset(szOut, 0, sizeof szOut);
+    char* pIn = vecIn.data();
+    size_t inLeft = vecIn.size();
+    char* pOut = szOut;
+    size_t outLeft = sizeof szOut - 1;
+    iconv(cd, &pIn, &inLeft, &pOut, &outLeft);
+    iconv_close(cd);
+    strOut.assign(szOut, static_cast<size_t>(pOut - szOut));
+    return true;
+}
+
+} // namespace
+
+CChannel::CChannel(const tagChannelData& data, const CDevice* pHost, bool bEnabled)
+    : m_b3DPosition(0),
+      m_bRecordingPattern(false),
+      m_bRunningPattern(false),
+      m_uiLSH(data.LSH),
+      m_struChannelData(data),
+      m_pHost(pHost),
+      m_bEnabled(bEnabled),
+      m_iPTZSpeed(1)
+{
+    LoadPresets();
+    if (data.NVRLSH != static_cast<unsigned int>(-1)) {
+        m_hNVR = CSingleton<CNVRMgr>::Instance()->FindNVR(data.NVRLSH);
+        if (m_hNVR.IsEmpty())
+            throw CError(4, "Datebase exception, channel's NVR is not existed.", 0);
+        RegisterWith(m_hNVR.GetLink());
+    }
+}
+
+CChannel::~CChannel()
+{
+    if (m_bEnabled.exchange(false)) {
+        try {
+            NotifyObservers(StateDisabled);
+        } catch (...) {
+        }
+    }
+    m_pHost = nullptr;
+}
+
+void CChannel::LoadPresets()
+{
+    std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+    CPresetDataProcess::SeletByChannelLSH(m_vecPresets, m_uiLSH);
+}
+
+void CChannel::Enable()
+{
+    if (!m_bEnabled.exchange(true))
+        NotifyObservers(StateEnabled);
+}
+
+void CChannel::Disable()
+{
+    if (m_bEnabled.exchange(false))
+        NotifyObservers(StateDisabled);
+}
+
+tagChannelData CChannel::GetChannelData() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_dataLock);
+    return m_struChannelData;
+}
+
+void CChannel::WriteRecord(const tagChannelData& data)
+{
+    CChannelDataProcess::Update(data);
+    m_struChannelData = data;
+}
+
+void CChannel::SetChannelNo(unsigned int uiChannelNo)
+{
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
+    if (static_cast<unsigned int>(m_struChannelData.ChannelNo) == uiChannelNo)
+        return;
+    tagChannelData data = m_struChannelData;
+    data.ChannelNo = static_cast<int>(uiChannelNo);
+    WriteRecord(data);
+}
+
+void CChannel::SetChannelType(int iChannelType)
+{
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
+    if (m_struChannelData.ChannelType == iChannelType)
+        return;
+    tagChannelData data = m_struChannelData;
+    data.ChannelType = iChannelType;
+    WriteRecord(data);
+}
+
+bool CChannel::SetChannelName(const std::string& strName)
+{
+    if (strName.empty())
+        return false;
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
+    if (ModelText::EqualPrefix(m_struChannelData.Name, strName.substr(0, 64), 65))
+        return true;
+    tagChannelData data = m_struChannelData;
+    ModelText::Copy(data.Name, strName, 64);
+    WriteRecord(data);
+    return true;
+}
+
+void CChannel::SetPicturePath(const std::string& strPath)
+{
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
+    if (ModelText::EqualPrefix(m_struChannelData.PicturePath, strPath.substr(0, 256), 257))
+        return;
+    tagChannelData data = m_struChannelData;
+    ModelText::Copy(data.PicturePath, strPath, 256);
+    WriteRecord(data);
+}
+
+bool CChannel::RefreshChannelName()
+{
+    if (!m_bEnabled.load())
+        return false;
+    const tagChannelData current = GetChannelData();
+    const int lUserID = GetHostDeviceUserID();
+    if (current.ChannelType == CHANNEL_ZERO) {
+        std::vector<unsigned char> vecZero(kZeroChanCfgSize);
+        if (GetConfig(lUserID, ORBNET_GET_ZEROCHANCFG, current.ChannelNo, vecZero))
+            return true;
+        SetLastErrorCode(LibraryError(ORBNET_GetLastError()));
+        return false;
+    }
+    std::vector<unsigned char> vecPic(kPicCfgSize);
+    if (!GetConfig(lUserID, ORBNET_GET_PICCFG_V30, current.ChannelNo, vecPic)) {
+        SetLastErrorCode(LibraryError(ORBNET_GetLastError()));
+        return false;
+    }
+    std::string strName;
+    if (!Gb2312ToUtf8(ModelText::FromBytes(vecPic.data() + 4, 32), strName))
+        return false;
+    if (!strName.empty()) {
+        std::unique_lock<std::shared_mutex> lock(m_dataLock);
+        if (!ModelText::EqualPrefix(m_struChannelData.Name, strName.substr(0, 64), 65)) {
+            tagChannelData data = m_struChannelData;
+            ModelText::Copy(data.Name, strName, 64);
+            WriteRecord(data);
+        }
+    }
+    return true;
+}
+
+void CChannel::SetNVR(const CHandle<CNVR>& hNVR)
+{
+    std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
+    if (hNVR == m_hNVR)
+        return;
+    const bool bHadLink = !m_hNVR.IsEmpty();
+    if (bHadLink)
+        UnregisterWith(m_hNVR.GetLink());
+    m_hNVR = hNVR;
+    const bool bHasLink = !hNVR.IsEmpty();
+    unsigned int uiNVRLSH = static_cast<unsigned int>(-1);
+    if (bHasLink) {
+        try {
+            uiNVRLSH = hNVR->GetLSH();
+        } catch (const CHandleException&) {
+        }
+    }
+    {
+        std::unique_lock<std::shared_mutex> dataLock(m_dataLock);
+        tagChannelData data = m_struChannelData;
+        data.NVRLSH = uiNVRLSH;
+        WriteRecord(data);
+    }
+    if (bHadLink)
+        NotifyObservers(StateNVRUnlinked);
+    if (bHasLink) {
+        RegisterWith(hNVR.GetLink());
+        NotifyObservers(StateNVRLinked);
+    }
+}
+
+CHandle<CNVR> CChannel::GetNVR() const
+{
+    std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
+    return m_hNVR;
+}
+
+void CChannel::Update()
+{
+    std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
+    if (m_hNVR.IsEmpty()) {
+        {
+            std::unique_lock<std::shared_mutex> dataLock(m_dataLock);
+            if (m_struChannelData.NVRLSH == static_cast<unsigned int>(-1))
+                return;
+            tagChannelData data = m_struChannelData;
+            data.NVRLSH = static_cast<unsigned int>(-1);
+            WriteRecord(data);
+        }
+        NotifyObservers(StateNVRUnlinked);
+        return;
+    }
+    try {
+        if (m_hNVR->GetState() == CObservableNVR::StateLoggedOut)
+            NotifyObservers(StateNVRLoggedOut);
+    } catch (const CHandleException&) {
+    }
+}
+
+bool CChannel::SetPTZSpeed(int iSpeed)
+{
+    if (iSpeed < 1 || iSpeed > 7)
+        return false;
+    m_iPTZSpeed = iSpeed;
+    return true;
+}
+
+const tagPresetData* CChannel::FindPreset(unsigned int uiNumber) const
+{
+    // Rows are ordered by number; a complete table has preset n at n - 1.
+    if (uiNumber - 1 < m_vecPresets.size() && m_vecPresets[uiNumber - 1].PresetNo == static_cast<int>(uiNumber))
+        return &m_vecPresets[uiNumber - 1];
+    for (const tagPresetData& preset : m_vecPresets) {
+        if (preset.PresetNo == static_cast<int>(uiNumber))
+            return &preset;
+    }
+    return nullptr;
+}
+
+std::string CChannel::GetPresetName(unsigned int uiNumber) const
+{
+    if (uiNumber < 1 || uiNumber > s_uPresetCount)
+        return std::string();
+    std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+    const tagPresetData* pPreset = FindPreset(uiNumber);
+    return pPreset ? std::string(pPreset->Name) : std::string();
+}
+
+bool CChannel::SetPresetName(const std::string& strName, unsigned int uiNumber)
+{
+    if (uiNumber < 1 || uiNumber > s_uPresetCount)
+        return false;
+    std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+    std::vector<bool> vecHave(s_uPresetCount + 1, false);
+    std::vector<tagPresetData> vecPresets;
+    vecPresets.reserve(s_uPresetCount);
+    for (const tagPresetData& preset : m_vecPresets) {
+        // Keep one row per number in range; rows edited in from outside
+        // with other numbers stay in the table but are not used.
+        if (preset.PresetNo >= 1 && preset.PresetNo <= static_cast<int>(s_uPresetCount) &&
+            !vecHave[static_cast<size_t>(preset.PresetNo)]) {
+            vecHave[static_cast<size_t>(preset.PresetNo)] = true;
+            vecPresets.push_back(preset);
+        }
+    }
+    if (vecPresets.size() < s_uPresetCount) {
+        // All 256 rows at the first named preset; a table cut short
+        // elsewhere gets its missing rows.
+        CTransactionGuard trans;
+        for (unsigned int no = 1; no <= s_uPresetCount; ++no) {
+            if (vecHave[no])
+                continue;
+            tagPresetData preset;
+            preset.ChannelLSH = m_uiLSH;
+            preset.PresetNo = static_cast<int>(no);
+            CPresetDataProcess::InsertInto(preset);
+            vecPresets.push_back(preset);
+        }
+        trans.Commit();
+    }
+    std::sort(vecPresets.begin(), vecPresets.end(),
+              [](const tagPresetData& a, const tagPresetData& b) { return a.PresetNo < b.PresetNo; });
+    m_vecPresets.swap(vecPresets);
+
+    tagPresetData preset = m_vecPresets[uiNumber - 1];
+    ModelText::Copy(preset.Name, strName, 64);
+    CPresetDataProcess::Update(preset);
+    m_vecPresets[uiNumber - 1] = preset;
+    return true;
+}
+
+void CChannel::GetPresetName(std::vector<std::string>& vecNames) const
+{
+    vecNames.resize(s_uPresetCount);
+    std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+    if (m_vecPresets.empty())
+        return;
+    for (unsigned int i = 0; i < s_uPresetCount; ++i) {
+        const tagPresetData* pPreset = FindPreset(i + 1);
+        vecNames[i] = pPreset ? std::string(pPreset->Name) : std::string();
+    }
+}
+
+bool CChannel::SetZeroState(float fX, float fY, bool bZoom)
+{
+    if (!m_bEnabled.load())
+        return false;
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
+    if (m_struChannelData.ChannelType != CHANNEL_ZERO)
+        return false;
+    const int lUserID = GetHostDeviceUserID();
+    std::vector<unsigned char> vecZoom(kZeroZoomSize);
+    if (!GetConfig(lUserID, ORBNET_GET_ZERO_ZOOM, m_struChannelData.ChannelNo, vecZoom))
+        return false;
+    std::memcpy(vecZoom.data() + 4, &fX, sizeof fX);
+    std::memcpy(vecZoom.data() + 8, &fY, sizeof fY);
+    vecZoom[12] = bZoom ? 1 : 0;
+    return ORBNET_SetDVRConfig(lUserID, ORBNET_SET_ZERO_ZOOM, m_struChannelData.ChannelNo, vecZoom.data(),
+                               kZeroZoomSize) != 0;
+}
+
+bool CChannel::GetZeroState(float& fX, float& fY, bool& bZoom)
+{
+    if (!m_bEnabled.load())
+        return false;
+    std::shared_lock<std::shared_mutex> lock(m_dataLock);
+    if (m_struChannelData.ChannelType != CHANNEL_ZERO)
+        return false;
+    std::vector<unsigned char> vecZoom(kZeroZoomSize);
+    if (!GetConfig(GetHostDeviceUserID(), ORBNET_GET_ZERO_ZOOM, m_struChannelData.ChannelNo, vecZoom))
+        return false;
+    std::memcpy(&fX, vecZoom.data() + 4, sizeof fX);
+    std::memcpy(&fY, vecZoom.data() + 8, sizeof fY);
+    bZoom = vecZoom[12] == 1 || vecZoom[13] == 0;
+    return true;
+}
+
+tagDeviceData CChannel::GetHostDeviceData() const
+{
+    return m_pHost->GetDeviceData();
+}
+
+int CChannel::GetHostDeviceUserID() const
+{
+    return m_pHost->GetUserID();
+}
+
+std::string CChannel::GetHostDeviceIPAddr() const
+{
+    return m_pHost->GetLoginAddress();
+}
+
+unsigned char CChannel::GetHostDeviceSupport() const
+{
+    return m_pHost->GetSupport();
+}
+
+std::map<unsigned int, ORBNET_SINGLE_NET_DISK_INFO> CChannel::GetHostDeviceNetDiskInfo() const
+{
+    return m_pHost->GetNetDiskInfo();
+}
+
+void CChannel::AddStream(CStream* pStream)
+{
+    std::lock_guard<Kivo_Mutex> lock(m_streamMutex);
+    m_lstStreams.push_back(pStream);
+}
+
+void CChannel::RemoveStream(CStream* pStream)
+{
+    std::lock_guard<Kivo_Mutex> lock(m_streamMutex);
+    auto it = std::find(m_lstStreams.begin(), m_lstStreams.end(), pStream);
+    if (it != m_lstStreams.end())
+        m_lstStreams.erase(it);
+}
+
+std::list<CStream*> CChannel::GetStreams() const
+{
+    std::lock_guard<Kivo_Mutex> lock(m_streamMutex);
+    return m_lstStreams;
+}
+
+// ---------------------------------------------------------------------------
+
+CAlarmIn::CAlarmIn(unsigned int uiNumber, const std::string& strName, Type eType, const CDevice* pHost,
+                   const std::vector<unsigned int>& vecChannels)
+    : m_uiNumber(uiNumber), m_strName(strName), m_eType(eType), m_pHost(pHost), m_vecChannels(vecChannels)
+{
+}
+
+CAlarmIn::~CAlarmIn()
+{
+    m_pHost = nullptr;
+}
+
+tagDeviceData CAlarmIn::GetHostDeviceData() const
+{
+    return m_pHost->GetDeviceData();
+}
+
+bool CAlarmIn::TrySetChannelNos(const std::vector<unsigned int>& vecChannels)
+{
+    {
+        std::lock_guard<Kivo_Mutex> lock(m_mutex);
+        if (vecChannels == m_vecChannels)
+            return false;
+        m_vecChannels = vecChannels;
+    }
+    NotifyObservers(StateChannelsChanged);
+    return true;
+}
+
+std::string CAlarmIn::GetName() const
+{
+    std::lock_guard<Kivo_Mutex> lock(m_mutex);
+    return m_strName;
+}
+
+void CAlarmIn::SetName(const std::string& strName)
+{
+    std::lock_guard<Kivo_Mutex> lock(m_mutex);
+    m_strName = strName;
+}
+
+std::vector<unsigned int> CAlarmIn::GetChannelNos() const
+{
+    std::lock_guard<Kivo_Mutex> lock(m_mutex);
+    return m_vecChannels;
+}
+
+} // namespace Corvane

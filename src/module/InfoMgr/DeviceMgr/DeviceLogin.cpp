@@ -1,0 +1,685 @@
+// Login, logout, refresh and the other operations of CDevice that talk to
+// the device.
+#include "module/InfoMgr/DeviceMgr/Device.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <ctime>
+#include <vector>
+
+#include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
+#include "module/InfoMgr/DeviceMgr/CloudDeviceLocator.h"
+#include "module/InfoMgr/NVRMgr/ModelText.h"
+#include "module/Log/LogService.h"
+#include "module/Public/Singleton.h"
+#include "module/Public/Utility.h"
+#include "module/PreviewEx/VoiceIntercom.h"
+
+#define DEVICE_LOG(level, ...) WriteLog(level, "src/module/InfoMgr/DeviceMgr/Device", __LINE__, __VA_ARGS__)
+
+namespace Corvane {
+
+namespace {
+
+const unsigned int kIPParamSize = 50792;
+const unsigned int kAlarmInCfgSize = 1020;
+const unsigned int kIPAlarmInTableSize = 2564;
+const unsigned int kZeroChanCfgSize = 48;
+const unsigned int kNetDiskCfgSize = 5508;
+const unsigned int kNetDiskEntrySize = 344;
+const unsigned int kWorkStateSize = 57760;
+const unsigned int kChannelStateSize = 892;
+const unsigned int kLocalAlarmIns = 32;
+const unsigned int kIPAlarmInEntries = 128;
+const unsigned int kIPAlarmInEntrySize = 20;
+const unsigned int kIPStreamEntriesOffset = 19028;
+const unsigned int kIPStreamEntrySize = 496;
+const unsigned int kMaxIPChannels = 64;
+
+unsigned long long OwnError(unsigned int detail)
+{
+    return CErrorMgr::CreateErrorCode(2, 0, detail);
+}
+
+unsigned long long LibraryError(unsigned int number)
+{
+    return CErrorMgr::CreateErrorCode(2, 1, number);
+}
+
+uint32_t ReadU32(const unsigned char* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+std::string ErrorText(int iError)
+{
+    const char* pMsg = ORBNET_GetErrorMsg(&iError);
+    return pMsg ? pMsg : "";
+}
+
+bool GetConfig(int lUserID, unsigned int uiCommand, int lChannel, std::vector<unsigned char>& vecBuffer)
+{
+    std::fill(vecBuffer.begin(), vecBuffer.end(), 0);
+    uint32_t uiReturned = 0;
+    return ORBNET_GetDVRConfig(lUserID, uiCommand, lChannel, vecBuffer.data(),
+                               static_cast<uint32_t>(vecBuffer.size()), &uiReturned) != 0;
+}
+
+bool IsNumericAddress(const std::string& strAddress)
+{
+    return Kivo_InetPton(AF_INET, strAddress.c_str(), nullptr) == 0 ||
+           Kivo_InetPton(AF_INET6, strAddress.c_str(), nullptr) == 0;
+}
+
+std::vector<unsigned int> LinkedChannels(const std::vector<unsigned char>& vecCfg, int iStartChan)
+{
+    std::vector<unsigned int> vecChannels;
+    for (unsigned int i = 0; i < 64; ++i) {
+        if (vecCfg[364 + i] == 1)
+            vecChannels.push_back(static_cast<unsigned int>(iStartChan + static_cast<int>(i)));
+    }
+    return vecChannels;
+}
+
+// The voice talk of the preview engine may not offer starting a talk yet;
+// then a device cannot start one.
+template <class V>
+auto StartVoiceOf(V* pVoice, int lUserID, int) -> decltype(pVoice->StartVoice(lUserID))
+{
+    return pVoice->StartVoice(lUserID);
+}
+template <class V>
+bool StartVoiceOf(V*, int, long)
+{
+    return false;
+}
+
+template <class T>
+void UnlinkAndDestroy(CRelinkableHandle<T>& hObject)
+{
+    T* pObject = nullptr;
+    try {
+        pObject = hObject.CurrentLink();
+    } catch (const CHandleException&) {
+    }
+    hObject.LinkTo(nullptr, true);
+    delete pObject;
+}
+
+} // namespace
+
+bool CDevice::LoginFailed(ChannelLock& lock)
+{
+    lock.unlock();
+    NotifyObservers(StateLoginFailed);
+    return false;
+}
+
+bool CDevice::Login()
+{
+    std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
+    ChannelLock lock(m_channelLock);
+    if (m_bLogin.load())
+        return true;
+
+    tagDeviceData data = GetDeviceData();
+    ORBNET_DEVICEINFO_V30 struInfo;
+    std::memset(&struInfo, 0, sizeof struInfo);
+    char szResolved[65];
+    std::memset(szResolved, 0, sizeof szResolved);
+    unsigned short usResolvedPort = 0;
+
+    std::string strLoginAddr;
+    unsigned short usLoginPort = data.Port;
+    bool bCallLibrary = true;
+
+    switch (data.LoginType) {
+    case LoginType::IPAddress:
+        strLoginAddr = data.Address;
+        break;
+    case LoginType::DomainName: {
+        const std::vector<std::string> vecAddr = GetAddressByName(data.Address);
+        if (vecAddr.empty()) {
+            SetLastErrorCode(OwnError(ERR_DEVICE_DNS));
+            return LoginFailed(lock);
+        }
+        std::strncpy(szResolved, vecAddr.front().c_str(), 64);
+        strLoginAddr = szResolved;
+        break;
+    }
+    case LoginType::IPServer:
+    case LoginType::DDNS: {
+        std::string strServer = data.IPServerAddr;
+        if (!IsNumericAddress(strServer)) {
+            const std::vector<std::string> vecAddr = GetAddressByName(strServer);
+            if (vecAddr.empty()) {
+                SetLastErrorCode(OwnError(ERR_DEVICE_DNS));
+                return LoginFailed(lock);
+            }
+            strServer = vecAddr.front();
+        }
+        const std::string strId = ModelText::FromBytes(data.IDForLoginIPServer, 256);
+        const uint16_t usIdLen = static_cast<uint16_t>(strId.size());
+        const unsigned char* pId = reinterpret_cast<const unsigned char*>(strId.c_str());
+        const unsigned char* pEmpty = reinterpret_cast<const unsigned char*>("");
+        uint32_t uiPort = 0;
+        bool bFound = ORBNET_GetDVRIPByResolveSvr_EX(strServer.c_str(), data.ServerPort, pEmpty, 0, pId, usIdLen,
+                                                     szResolved, &uiPort) != 0;
+        if (!bFound) {
+            std::memset(szResolved, 0, sizeof szResolved);
+            bFound = ORBNET_GetDVRIPByResolveSvr_EX(strServer.c_str(), data.ServerPort, pId, usIdLen, pEmpty, 0,
+                                                    szResolved, &uiPort) != 0;
+        }
+        if (!bFound) {
+            const int iError = static_cast<int>(ORBNET_GetLastError());
+            DEVICE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
+                       data.Name, iError, ErrorText(iError).c_str());
+            SetLastErrorCode(LibraryError(static_cast<unsigned int>(iError)));
+            return LoginFailed(lock);
+        }
+        szResolved[64] = '\0';
+        usResolvedPort = static_cast<unsigned short>(uiPort & 0xFFFF);
+        strLoginAddr = szResolved;
+        usLoginPort = usResolvedPort;
+        break;
+    }
+    case LoginType::CloudAccount: {
+        ICloudDeviceLocator* pCloud = GetCloudDeviceLocator();
+        if (pCloud == nullptr) {
+            DEVICE_LOG(1,
+                       "[qz][CDevice]Login device failed, device name: '%s': the cloud account service is not "
+                       "available",
+                       data.Name);
+            SetLastErrorCode(OwnError(ERR_DEVICE_LOGIN));
+            return LoginFailed(lock);
+        }
+        if (pCloud->IsTokenValid()) {
+            std::string strToken, strArea;
+            long lExpiry = 0;
+            pCloud->GetToken(strToken, strArea, lExpiry);
+            const std::string strSerial = ModelText::FromBytes(data.IDForLoginIPServer, 256);
+            ICloudDeviceLocator::tagDeviceAddress struCloud;
+            bool bFound = pCloud->GetDeviceInfo(struCloud, strArea, strToken, strSerial, "");
+            if (!bFound)
+                bFound = pCloud->GetDeviceInfo(struCloud, strArea, strToken, "", strSerial);
+            if (!bFound)
+                return LoginFailed(lock);
+            std::strncpy(szResolved, struCloud.strAddress.c_str(), 64);
+            usResolvedPort = static_cast<unsigned short>(struCloud.iPort & 0xFFFF);
+            strLoginAddr = szResolved;
+            usLoginPort = usResolvedPort;
+        } else {
+            strLoginAddr = data.Address;
+            std::memcpy(szResolved, data.Address, sizeof szResolved);
+            usResolvedPort = data.Port;
+        }
+        break;
+    }
+    default:
+        bCallLibrary = false;
+        break;
+    }
+
+    int lUserID = -1;
+    if (bCallLibrary) {
+        lock.unlock();
+        lUserID = ORBNET_Login_V30(strLoginAddr.c_str(), usLoginPort, data.UserName, data.UserPwd, &struInfo);
+        const unsigned int uiError = lUserID < 0 ? ORBNET_GetLastError() : 0;
+        lock.lock();
+        {
+            std::lock_guard<Kivo_Mutex> guard(m_recordMutex);
+            m_strLoginAddress = strLoginAddr;
+        }
+        if (lUserID < 0) {
+            DEVICE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
+                       data.Name, static_cast<int>(uiError), ErrorText(static_cast<int>(uiError)).c_str());
+            SetLastErrorCode(LibraryError(uiError));
+            return LoginFailed(lock);
+        }
+    } else {
+        const int iError = static_cast<int>(ORBNET_GetLastError());
+        DEVICE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
+                   data.Name, iError, ErrorText(iError).c_str());
+        SetLastErrorCode(LibraryError(static_cast<unsigned int>(iError)));
+        return LoginFailed(lock);
+    }
+
+    if (!DeviceTypes::IsEncodeDevice(struInfo.wDevType)) {
+        ORBNET_Logout_V30(lUserID);
+        SetLastErrorCode(OwnError(ERR_DEVICE_NOT_ENCODER));
+        return LoginFailed(lock);
+    }
+
+    m_bySupport = struInfo.bySupport;
+    bool bChanged = false;
+    data = GetDeviceData();
+    data.DVRType = struInfo.wDevType;
+    if (data.LoginType == LoginType::IPServer || data.LoginType == LoginType::DDNS ||
+        data.LoginType == LoginType::CloudAccount) {
+        if (std::memcmp(data.Address, szResolved, sizeof data.Address) != 0) {
+            std::memcpy(data.Address, szResolved, sizeof data.Address);
+            data.Address[sizeof data.Address - 1] = '\0';
+            bChanged = true;
+        }
+        if (data.Port != usResolvedPort) {
+            data.Port = usResolvedPort;
+            bChanged = true;
+        }
+    }
+    const std::string strSerial = ModelText::FromBytes(struInfo.sSerialNumber, sizeof struInfo.sSerialNumber);
+    if (!ModelText::EqualPrefix(data.Identifier, strSerial, 256)) {
+        ModelText::Copy(data.Identifier, strSerial);
+        bChanged = true;
+    }
+
+    if (data.RealChanNum == struInfo.byChanNum && data.RealIpChanNum == struInfo.byIPChanNum &&
+        data.ZeroChanNum == struInfo.byZeroChanNum) {
+        if (bChanged)
+            WriteRecord(data);
+        else
+            SetRecord(data);
+    } else {
+        data.RealChanNum = struInfo.byChanNum;
+        data.RealIpChanNum = struInfo.byIPChanNum;
+        data.ZeroChanNum = struInfo.byZeroChanNum;
+        SetRecord(data);
+        RecreateChannels(lock);
+        WriteRecord(data);
+    }
+
+    GetDiskInfoFormSDK(lUserID);
+    m_lUserID = lUserID;
+    OnlineChannels(lUserID, struInfo.byChanNum, struInfo.byIPChanNum, struInfo.byStartChan, lock);
+    m_bLogin = true;
+
+    lock.unlock();
+    NotifyObservers(StateLoggedIn);
+    DEVICE_LOG(3, "[qz][CDevice]Login Device successful, device name: '%s'", data.Name);
+    return true;
+}
+
+void CDevice::GetDiskInfoFormSDK(int lUserID)
+{
+    m_mapNetDisk.clear();
+    std::vector<unsigned char> vecCfg(kNetDiskCfgSize);
+    if (!GetConfig(lUserID, ORBNET_GET_NET_DISKCFG, 0, vecCfg))
+        return;
+    for (unsigned int i = 0; i < 16; ++i) {
+        const unsigned char* pEntry = vecCfg.data() + 4 + i * kNetDiskEntrySize;
+        if (pEntry[148] == 0)
+            continue;
+        ORBNET_SINGLE_NET_DISK_INFO struDisk;
+        static_assert(sizeof struDisk == kNetDiskEntrySize, "network disk entry");
+        std::memcpy(&struDisk, pEntry, sizeof struDisk);
+        m_mapNetDisk[i] = struDisk;
+    }
+}
+
+void CDevice::Logout()
+{
+    std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
+    NotifyObservers(StateLoggingOut);
+    ChannelLock lock(m_channelLock);
+    if (!m_bLogin.load())
+        return;
+    const int lUserID = m_lUserID.load();
+    CSingleton<CVoiceIntercom>::Instance()->StopVoice(lUserID, false);
+    DisableChannels(lock);
+    m_mapNetDisk.clear();
+    ORBNET_Logout_V30(lUserID);
+    m_lUserID = -1;
+    m_bLogin = false;
+    NotifyUnlocked(StateLoggedOut, lock);
+}
+
+bool CDevice::RefreshDevice()
+{
+    ChannelLock lock(m_channelLock);
+    if (!m_bLogin.load())
+        return false;
+    {
+        std::lock_guard<Kivo_Mutex> guard(m_refreshMutex);
+        ++m_iRefreshCount;
+    }
+    struct CountGuard
+    {
+        CDevice* pDevice;
+        ~CountGuard()
+        {
+            std::lock_guard<Kivo_Mutex> guard(pDevice->m_refreshMutex);
+            --pDevice->m_iRefreshCount;
+        }
+    } countGuard{this};
+
+    const int lUserID = m_lUserID.load();
+    const std::string strName = GetName();
+    std::vector<unsigned char> vecIP(kIPParamSize);
+    lock.unlock();
+    const bool bIPOk = GetConfig(lUserID, ORBNET_GET_IPPARACFG_V40, 0, vecIP);
+    lock.lock();
+    if (!m_bLogin.load())
+        return false;
+
+    bool bAnalogChanged = false;
+    bool bIPChanged = false;
+    bool bZeroChanged = false;
+    bool bAlarmChanged = false;
+    unsigned int uiCfgIPCount = 0;
+
+    lock.unlock();
+    {
+        std::shared_lock<std::shared_mutex> shared(m_channelLock);
+        if (bIPOk) {
+            const unsigned int uiCfgAnalog = ReadU32(vecIP.data() + 8);
+            uiCfgIPCount = ReadU32(vecIP.data() + 12);
+            const unsigned int uiAnalog = std::min(m_uiAnalogCount, uiCfgAnalog);
+            for (unsigned int i = 0; i < uiAnalog && 20 + i < vecIP.size(); ++i) {
+                CChannel* pChannel = m_vecChannels[i].CurrentLink();
+                const bool bOnline = vecIP[20 + i] == 1;
+                if (bOnline && !pChannel->IsEnabled()) {
+                    pChannel->Enable();
+                    bAnalogChanged = true;
+                } else if (!bOnline && pChannel->IsEnabled()) {
+                    pChannel->Disable();
+                    bAnalogChanged = true;
+                }
+            }
+            const unsigned int uiIPCount = std::min(std::min(m_uiIPCount, uiCfgIPCount), kMaxIPChannels);
+            for (unsigned int i = 0; i < uiIPCount; ++i) {
+                CChannel* pChannel = m_vecChannels[m_uiAnalogCount + i].CurrentLink();
+                const bool bOnline = vecIP[kIPStreamEntriesOffset + i * kIPStreamEntrySize + 4] == 1;
+                if (bOnline && !pChannel->IsEnabled()) {
+                    pChannel->Enable();
+                    bIPChanged = true;
+                } else if (!bOnline && pChannel->IsEnabled()) {
+                    pChannel->Disable();
+                    bIPChanged = true;
+                }
+            }
+        }
+
+        std::vector<unsigned char> vecZero(kZeroChanCfgSize);
+        for (size_t i = m_uiAnalogCount + m_uiIPCount; i < m_vecChannels.size(); ++i) {
+            CChannel* pChannel = m_vecChannels[i].CurrentLink();
+            if (!GetConfig(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, vecZero)) {
+                DEVICE_LOG(1, "[qz][CDevice]设备 %s 获取零通道信息，原因：%s", strName.c_str(),
+                           ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
+                continue;
+            }
+            const bool bOn = vecZero[4] == 1;
+            if (bOn && !pChannel->IsEnabled()) {
+                pChannel->Enable();
+                bZeroChanged = true;
+            } else if (!bOn && pChannel->IsEnabled()) {
+                pChannel->Disable();
+                bZeroChanged = true;
+            }
+        }
+    }
+    lock.lock();
+
+    if (uiCfgIPCount != 0 && bIPChanged) {
+        std::vector<unsigned char> vecTable(kIPAlarmInTableSize);
+        lock.unlock();
+        const bool bTableOk = GetConfig(lUserID, ORBNET_GET_IPALARMINCFG, 0, vecTable);
+        lock.lock();
+        if (!bTableOk) {
+            DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s", strName.c_str(),
+                       ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
+        } else if (m_bLogin.load()) {
+            size_t p = 0;
+            for (size_t i = 0; i < m_vecAlarmIns.size(); ++i) {
+                if (m_vecAlarmIns[i]->GetType() == CAlarmIn::LOCAL)
+                    p = i + 1;
+            }
+            std::vector<unsigned char> vecCfg(kAlarmInCfgSize);
+            unsigned int k = 0;
+            bool bCompleted = true;
+            for (unsigned int e = 0; e < kIPAlarmInEntries; ++e) {
+                const unsigned char* pEntry = vecTable.data() + 4 + e * kIPAlarmInEntrySize;
+                if (pEntry[0] == 0)
+                    continue;
+                if (!GetConfig(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), vecCfg)) {
+                    DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s",
+                               strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
+                    bCompleted = false;
+                    break;
+                }
+                ++k;
+                std::vector<unsigned int> vecLinked = LinkedChannels(vecCfg, m_iChannelStartNo.load());
+                if (p < m_vecAlarmIns.size()) {
+                    if (m_vecAlarmIns[p]->TrySetChannelNos(vecLinked))
+                        bAlarmChanged = true;
+                } else {
+                    std::string strAlarmName;
+                    if (vecCfg[4] != 0)
+                        strAlarmName = ModelText::FromBytes(vecCfg.data() + 4, 32);
+                    else
+                        strAlarmName = strName + "_" + GetIPAlarmInName(
+                            reinterpret_cast<const tagORBNET_IPPARACFG_V40*>(vecIP.data()),
+                            *reinterpret_cast<const tagORBNET_IPALARMININFO*>(pEntry));
+                    m_vecAlarmIns.push_back(CRelinkableHandle<CAlarmIn>(CHandle<CAlarmIn>(
+                        new CAlarmIn(kLocalAlarmIns + e, strAlarmName, CAlarmIn::IP, this, vecLinked), true)));
+                    bAlarmChanged = true;
+                }
+                ++p;
+            }
+            if (bCompleted && p < m_vecAlarmIns.size()) {
+                std::vector<CRelinkableHandle<CAlarmIn>> vecRemoved(
+                    m_vecAlarmIns.begin() + static_cast<std::ptrdiff_t>(p), m_vecAlarmIns.end());
+                m_vecAlarmIns.erase(m_vecAlarmIns.begin() + static_cast<std::ptrdiff_t>(p), m_vecAlarmIns.end());
+                lock.unlock();
+                {
+                    std::shared_lock<std::shared_mutex> shared(m_channelLock);
+                    for (CRelinkableHandle<CAlarmIn>& hAlarmIn : vecRemoved)
+                        UnlinkAndDestroy(hAlarmIn);
+                }
+                lock.lock();
+                bAlarmChanged = true;
+            }
+        }
+    }
+
+    if (bAnalogChanged || bIPChanged || bZeroChanged || bAlarmChanged)
+        NotifyUnlocked(StateRefreshed, lock);
+    return true;
+}
+
+bool CDevice::CheckTime() const
+{
+    const int lUserID = m_lUserID.load();
+    if (!m_bLogin.load() || lUserID < 0)
+        return false;
+    ORBNET_TIME struTime;
+    std::memset(&struTime, 0, sizeof struTime);
+    std::time_t now = std::time(nullptr);
+    std::tm tmNow;
+    if (localtime_r(&now, &tmNow) != nullptr) {
+        struTime.dwYear = static_cast<uint32_t>(tmNow.tm_year + 1900);
+        struTime.dwMonth = static_cast<uint32_t>(tmNow.tm_mon + 1);
+        struTime.dwDay = static_cast<uint32_t>(tmNow.tm_mday);
+        struTime.dwHour = static_cast<uint32_t>(tmNow.tm_hour);
+        struTime.dwMinute = static_cast<uint32_t>(tmNow.tm_min);
+        struTime.dwSecond = static_cast<uint32_t>(tmNow.tm_sec);
+    }
+    if (ORBNET_SetDVRConfig(lUserID, ORBNET_SET_TIMECFG, 0, &struTime, sizeof struTime) != 0)
+        return true;
+    SetLastErrorCode(LibraryError(ORBNET_GetLastError()));
+    return false;
+}
+
+bool CDevice::GetWorkState(ORBNET_CHANNELSTATE_V30& struState, const CHandle<CChannel>& hChannel) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_channelLock);
+    if (!m_bLogin.load())
+        return false;
+    int iChannelNo = 0;
+    try {
+        bool bFound = false;
+        for (const CRelinkableHandle<CChannel>& hOwn : m_vecChannels) {
+            if (hOwn == hChannel) {
+                bFound = true;
+                break;
+            }
+        }
+        if (!bFound)
+            return false;
+        const tagChannelData data = hChannel->GetChannelData();
+        if (data.ChannelType == CChannel::CHANNEL_ZERO)
+            return false;
+        iChannelNo = data.ChannelNo;
+    } catch (const CHandleException&) {
+        return false;
+    }
+    const int iEntry = iChannelNo - m_iChannelStartNo.load();
+    if (iEntry < 0 || iEntry > 63)
+        return false;
+    std::unique_ptr<ORBNET_WORKSTATE_V30> pState(new ORBNET_WORKSTATE_V30());
+    std::memset(pState.get(), 0, sizeof *pState);
+    if (ORBNET_GetDVRWorkState_V30(m_lUserID.load(), pState.get()) == 0)
+        return false;
+    std::memcpy(&struState, &pState->struChanStatic[iEntry], sizeof struState);
+    return true;
+}
+
+bool CDevice::StartVoice() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_channelLock);
+    CVoiceIntercom* pVoice = CSingleton<CVoiceIntercom>::Instance();
+    if (StartVoiceOf(pVoice, m_lUserID.load(), 0))
+        return true;
+    SetLastErrorCode(pVoice->GetLastErrorCode() != 0 ? pVoice->GetLastErrorCode()
+                                                     : CErrorMgr::CreateErrorCode(10, 1, ORBNET_NOSUPPORT));
+    return false;
+}
+
+void CDevice::StopVoice() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_channelLock);
+    CSingleton<CVoiceIntercom>::Instance()->StopVoice(m_lUserID.load(), false);
+}
+
+bool CDevice::IsVoice() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_channelLock);
+    CVoiceIntercom* pVoice = CSingleton<CVoiceIntercom>::Instance();
+    return pVoice->IsTalking() && pVoice->GetTalkingUserID() == m_lUserID.load();
+}
+
+bool CDevice::SetAlarmInName(const std::string& strName, unsigned int uiNumber)
+{
+    if (strName.empty() || !m_bLogin.load())
+        return false;
+    bool bFound = false;
+    {
+        // Exclusive: readers on other threads copy names under the alarm
+        // input's own mutex, never while a rename runs.
+        ChannelLock lock(m_channelLock);
+        for (CRelinkableHandle<CAlarmIn>& hAlarmIn : m_vecAlarmIns) {
+            if (hAlarmIn->GetNumber() == uiNumber) {
+                hAlarmIn->SetName(strName);
+                bFound = true;
+                break;
+            }
+        }
+    }
+    if (bFound)
+        NotifyObservers(StateAlarmInNameChanged);
+    return bFound;
+}
+
+bool CDevice::ModifyInIPOrComDomain(const std::string& strName, const std::string& strAddress, unsigned short usPort,
+                                    const std::string& strUserName, const std::string& strPassword,
+                                    const std::string& strMulticast, int iLoginType)
+{
+    if (m_bLogin.load() || strName.empty() || strAddress.empty() || strUserName.empty())
+        return false;
+    if (CDeviceDataProcess::IsNameExistWithoutLSH(strName.c_str(), m_uiLSH) ||
+        CDeviceDataProcess::IsAddressPortExistWithoutLSH(strAddress.c_str(), usPort, m_uiLSH))
+        return false;
+    tagDeviceData data = GetDeviceData();
+    std::memset(data.IPServerAddr, 0, sizeof data.IPServerAddr);
+    ModelText::Copy(data.Name, strName, 64);
+    ModelText::Copy(data.Address, strAddress, 64);
+    ModelText::Copy(data.UserName, strUserName, 64);
+    ModelText::Copy(data.UserPwd, strPassword, 64);
+    data.Port = usPort;
+    ModelText::Copy(data.MulticastAddr, strMulticast, 40);
+    data.LoginType = static_cast<LoginType::Type>(iLoginType);
+    WriteRecord(data);
+    return true;
+}
+
+bool CDevice::ModifyInIPMode(const std::string& strName, const std::string& strAddress, unsigned short usPort,
+                             const std::string& strUserName, const std::string& strPassword,
+                             const std::string& strMulticast)
+{
+    std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
+    ChannelLock lock(m_channelLock);
+    return ModifyInIPOrComDomain(strName, strAddress, usPort, strUserName, strPassword, strMulticast,
+                                 LoginType::IPAddress);
+}
+
+bool CDevice::ModifyInCommonDomainMode(const std::string& strName, const std::string& strAddress,
+                                       unsigned short usPort, const std::string& strUserName,
+                                       const std::string& strPassword, const std::string& strMulticast)
+{
+    std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
+    ChannelLock lock(m_channelLock);
+    return ModifyInIPOrComDomain(strName, strAddress, usPort, strUserName, strPassword, strMulticast,
+                                 LoginType::DomainName);
+}
+
+bool CDevice::ModifyInPrivateDomainMode(const std::string& strName, const std::string& strUserName,
+                                        const std::string& strPassword, const std::string& strIPServerAddr,
+                                        unsigned short usServerPort, const std::string& strIdentifier,
+                                        int iLoginType, const std::string& strMulticast)
+{
+    std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
+    ChannelLock lock(m_channelLock);
+    if (strName.empty() || strUserName.empty() || strIPServerAddr.empty() || strIdentifier.empty())
+        return false;
+    if (iLoginType != LoginType::IPServer && iLoginType != LoginType::DDNS)
+        return false;
+    if (CDeviceDataProcess::IsNameExistWithoutLSH(strName.c_str(), m_uiLSH))
+        return false;
+    tagDeviceData data = GetDeviceData();
+    std::memset(data.Address, 0, sizeof data.Address);
+    ModelText::Copy(data.Name, strName, 64);
+    ModelText::Copy(data.UserName, strUserName, 64);
+    ModelText::Copy(data.UserPwd, strPassword, 64);
+    ModelText::Copy(data.IPServerAddr, strIPServerAddr, 64);
+    ModelText::Copy(data.MulticastAddr, strMulticast, 40);
+    data.LoginType = static_cast<LoginType::Type>(iLoginType);
+    ModelText::Copy(data.IDForLoginIPServer, strIdentifier, 256);
+    data.ServerPort = usServerPort;
+    WriteRecord(data);
+    return true;
+}
+
+bool CDevice::ModifyInVXMode(const std::string& strName, const std::string& strUserName,
+                             const std::string& strPassword, const std::string& strSerial)
+{
+    std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
+    ChannelLock lock(m_channelLock);
+    if (strName.empty() || strUserName.empty() || strSerial.empty())
+        return false;
+    if (CDeviceDataProcess::IsNameExistWithoutLSH(strName.c_str(), m_uiLSH))
+        return false;
+    tagDeviceData data = GetDeviceData();
+    ModelText::Copy(data.Name, strName, 64);
+    ModelText::Copy(data.UserName, strUserName, 64);
+    ModelText::Copy(data.UserPwd, strPassword, 64);
+    data.LoginType = LoginType::CloudAccount;
+    ModelText::Copy(data.IDForLoginIPServer, strSerial, 256);
+    WriteRecord(data);
+    return true;
+}
+
+} // namespace Corvane

@@ -1,0 +1,375 @@
+#include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
+#include "module/InfoMgr/NVRMgr/ModelText.h"
+#include "module/Log/LogService.h"
+
+#define DEVICEMGR_LOG(level, ...) \
+    WriteLog(level, "src/module/InfoMgr/DeviceMgr/DeviceMgr", __LINE__, __VA_ARGS__)
+
+namespace Corvane {
+
+namespace {
+
+uint64_t OwnError(unsigned int detail)
+{
+    return CErrorMgr::CreateErrorCode(2, 0, detail);
+}
+
+// Removes the object behind an owner's handle: every copy of the handle
+// reads empty (and its observers are told) before the object goes.
+void UnlinkAndDestroy(CRelinkableHandle<CDevice>& hDevice)
+{
+    CDevice* pDevice = nullptr;
+    try {
+        pDevice = hDevice.CurrentLink();
+    } catch (const CHandleException&) {
+    }
+    hDevice.LinkTo(nullptr, true);
+    delete pDevice;
+}
+
+tagDeviceData NewRecord()
+{
+    return tagDeviceData();
+}
+
+} // namespace
+
+CDeviceMgr::CDeviceMgr() {}
+
+CDeviceMgr::~CDeviceMgr() {}
+
+void CDeviceMgr::InitDeviceMgr()
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    std::vector<tagDeviceData> vecData;
+    CDeviceDataProcess::SelectAll(vecData);
+    m_vecDevices.reserve(m_vecDevices.size() + vecData.size());
+    for (const tagDeviceData& data : vecData) {
+        try {
+            m_vecDevices.push_back(CRelinkableHandle<CDevice>(CHandle<CDevice>(new CDevice(data), true)));
+        } catch (const CError& err) {
+            if (err.m_nFirstLevelCode != 4)
+                throw;
+            DEVICEMGR_LOG(1, "[qz][CDeviceMgr]Device %u '%s' skipped at load: %s", data.LSH, data.Name, err.m_strMessage.c_str());
+        }
+    }
+}
+
+void CDeviceMgr::UninitDeviceMgr()
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    ClearWithoutDB();
+}
+
+void CDeviceMgr::ClearWithoutDB()
+{
+    std::vector<CRelinkableHandle<CDevice>> vecCopy;
+    vecCopy.swap(m_vecDevices);
+    for (CRelinkableHandle<CDevice>& hDevice : vecCopy)
+        UnlinkAndDestroy(hDevice);
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDeviceByIP(const std::string& strName, const std::string& strAddress,
+                                              unsigned short usPort, const std::string& strUserName,
+                                              const std::string& strPassword, const std::string& strMulticast)
+{
+    return CreateDeviceByIPOrDomain(strName, strAddress, usPort, strUserName, strPassword, strMulticast, true);
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDeviceByCommonDomain(const std::string& strName, const std::string& strAddress,
+                                                        unsigned short usPort, const std::string& strUserName,
+                                                        const std::string& strPassword,
+                                                        const std::string& strMulticast)
+{
+    return CreateDeviceByIPOrDomain(strName, strAddress, usPort, strUserName, strPassword, strMulticast, false);
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDeviceByIPOrDomain(const std::string& strName, const std::string& strAddress,
+                                                      unsigned short usPort, const std::string& strUserName,
+                                                      const std::string& strPassword,
+                                                      const std::string& strMulticast, bool bIsIP)
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    if (strName.empty() || strAddress.empty() || strUserName.empty()) {
+        SetLastErrorCode(OwnError(ERR_INVALID_PARAM));
+        return CHandle<CDevice>();
+    }
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        const tagDeviceData data = hDevice->GetDeviceData();
+        if (ModelText::EqualPrefix(data.Name, strName, 64) ||
+            (ModelText::EqualPrefix(data.Address, strAddress, 64) && data.Port == usPort)) {
+            SetLastErrorCode(OwnError(ERR_NAME_OR_ADDRESS_EXISTS));
+            return CHandle<CDevice>();
+        }
+    }
+    tagDeviceData data = NewRecord();
+    ModelText::Copy(data.Name, strName, 64);
+    ModelText::Copy(data.Address, strAddress, 64);
+    data.Port = usPort;
+    ModelText::Copy(data.UserName, strUserName, 64);
+    ModelText::Copy(data.UserPwd, strPassword, 64);
+    ModelText::Copy(data.MulticastAddr, strMulticast, 40);
+    data.LoginType = bIsIP ? LoginType::IPAddress : LoginType::DomainName;
+    return CreateDevice(data);
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDeviceByPrivateDomain(const std::string& strName, const std::string& strUserName,
+                                                         const std::string& strPassword,
+                                                         const std::string& strIPServerAddr,
+                                                         unsigned short usServerPort,
+                                                         const std::string& strIdentifier, int iLoginType,
+                                                         const std::string& strMulticast)
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    if (strName.empty() || strIPServerAddr.empty() || strUserName.empty() || strIdentifier.empty() ||
+        (iLoginType != LoginType::IPServer && iLoginType != LoginType::DDNS)) {
+        SetLastErrorCode(OwnError(ERR_INVALID_PARAM));
+        return CHandle<CDevice>();
+    }
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        if (ModelText::EqualPrefix(hDevice->GetDeviceData().Name, strName, 64)) {
+            SetLastErrorCode(OwnError(ERR_NAME_OR_IDENTIFIER_EXISTS));
+            return CHandle<CDevice>();
+        }
+    }
+    tagDeviceData data = NewRecord();
+    ModelText::Copy(data.Name, strName, 64);
+    ModelText::Copy(data.UserName, strUserName, 64);
+    ModelText::Copy(data.UserPwd, strPassword, 64);
+    ModelText::Copy(data.IPServerAddr, strIPServerAddr, 64);
+    ModelText::Copy(data.MulticastAddr, strMulticast, 40);
+    data.LoginType = static_cast<LoginType::Type>(iLoginType);
+    ModelText::Copy(data.IDForLoginIPServer, strIdentifier, 256);
+    data.ServerPort = usServerPort;
+    return CreateDevice(data);
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDeviceByVX(const std::string& strName, const std::string& /*strAddress*/,
+                                              unsigned short /*usPort*/, const std::string& strUserName,
+                                              const std::string& strPassword, const std::string& strSerial)
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    if (strName.empty() || strUserName.empty() || strSerial.empty()) {
+        SetLastErrorCode(OwnError(ERR_INVALID_PARAM));
+        return CHandle<CDevice>();
+    }
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        if (ModelText::EqualPrefix(hDevice->GetDeviceData().Name, strName, 64)) {
+            SetLastErrorCode(OwnError(ERR_NAME_OR_IDENTIFIER_EXISTS));
+            return CHandle<CDevice>();
+        }
+    }
+    tagDeviceData data = NewRecord();
+    ModelText::Copy(data.Name, strName, 64);
+    ModelText::Copy(data.UserName, strUserName, 64);
+    ModelText::Copy(data.UserPwd, strPassword, 64);
+    data.LoginType = LoginType::CloudAccount;
+    ModelText::Copy(data.IDForLoginIPServer, strSerial, 256);
+    return CreateDevice(data);
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDevice(tagDeviceData& data)
+{
+    CDeviceDataProcess::InsertInto(data);
+    if (data.LSH == static_cast<unsigned int>(-1))
+        return CHandle<CDevice>();
+    CHandle<CDevice> hDevice(new CDevice(data), true);
+    m_vecDevices.push_back(CRelinkableHandle<CDevice>(hDevice));
+    return hDevice;
+}
+
+void CDeviceMgr::DeleteAt(size_t index)
+{
+    CRelinkableHandle<CDevice> hDevice = m_vecDevices[index];
+    CDeviceDataProcess::DeleteByLSH(hDevice->GetLSH());
+    m_vecDevices.erase(m_vecDevices.begin() + static_cast<std::ptrdiff_t>(index));
+    UnlinkAndDestroy(hDevice);
+}
+
+void CDeviceMgr::Delete(unsigned int uiIndex)
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    if (uiIndex >= m_vecDevices.size()) {
+        SetLastErrorCode(OwnError(ERR_INDEX_OUT_OF_RANGE));
+        return;
+    }
+    DeleteAt(uiIndex);
+}
+
+void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    for (size_t i = 0; i < m_vecDevices.size(); ++i) {
+        if (m_vecDevices[i] == hDevice) {
+            DeleteAt(i);
+            return;
+        }
+    }
+    SetLastErrorCode(OwnError(ERR_INDEX_OUT_OF_RANGE));
+}
+
+void CDeviceMgr::DeleteAll()
+{
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    ClearWithoutDB();
+    CDeviceDataProcess::DeleteAll();
+}
+
+int CDeviceMgr::FindDeviceIndex(const CHandle<CDevice>& hDevice) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    for (size_t i = 0; i < m_vecDevices.size(); ++i) {
+        if (m_vecDevices[i] == hDevice)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CHandle<CDevice> CDeviceMgr::GetDevice(unsigned int uiIndex) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    if (uiIndex >= m_vecDevices.size()) {
+        SetLastErrorCode(OwnError(ERR_INDEX_OUT_OF_RANGE));
+        return CHandle<CDevice>();
+    }
+    return m_vecDevices[uiIndex];
+}
+
+void CDeviceMgr::GetAllDevices(std::vector<CHandle<CDevice>>& vecDevices) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    vecDevices.assign(m_vecDevices.begin(), m_vecDevices.end());
+}
+
+int CDeviceMgr::GetDeviceNum() const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    return static_cast<int>(m_vecDevices.size());
+}
+
+template <class Match>
+CHandle<CDevice> CDeviceMgr::FindIf(Match match) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        if (match(*hDevice.CurrentLink()))
+            return hDevice;
+    }
+    return CHandle<CDevice>();
+}
+
+CHandle<CDevice> CDeviceMgr::FindDevice(unsigned int uiLSH) const
+{
+    return FindIf([&](const CDevice& device) { return device.GetLSH() == uiLSH; });
+}
+
+CHandle<CDevice> CDeviceMgr::FindDevice(const std::string& strName) const
+{
+    return FindIf([&](const CDevice& device) { return device.GetName() == strName; });
+}
+
+CHandle<CDevice> CDeviceMgr::FindDevice(const CHandle<CChannel>& hChannel) const
+{
+    return FindIf([&](const CDevice& device) { return device.FindChannelIndex(hChannel) != CDevice::s_uNPOS; });
+}
+
+CHandle<CDevice> CDeviceMgr::FindDevice(const std::string& strAddress, unsigned short usPort) const
+{
+    if (strAddress.empty())
+        return CHandle<CDevice>();
+    return FindIf([&](const CDevice& device) {
+        const tagDeviceData data = device.GetDeviceData();
+        return ModelText::EqualPrefix(data.Address, strAddress, 64) && data.Port == usPort;
+    });
+}
+
+CHandle<CDevice> CDeviceMgr::FindDeviceBySN(const std::string& strSerial) const
+{
+    return FindIf([&](const CDevice& device) {
+        return ModelText::EqualPrefix(device.GetDeviceData().Identifier, strSerial, 256);
+    });
+}
+
+CHandle<CDevice> CDeviceMgr::FindDeviceByVXSN(const std::string& strSerial) const
+{
+    return FindIf([&](const CDevice& device) {
+        return ModelText::EqualPrefix(device.GetDeviceData().IDForLoginIPServer, strSerial, 256);
+    });
+}
+
+CHandle<CDevice> CDeviceMgr::FindDeviceByUserID(int lUserID) const
+{
+    return FindIf([&](const CDevice& device) { return device.GetUserID() == lUserID; });
+}
+
+bool CDeviceMgr::IsNameExist(const std::string& strName) const
+{
+    return !FindIf([&](const CDevice& device) {
+                return ModelText::EqualPrefix(device.GetDeviceData().Name, strName, 64);
+            }).IsEmpty();
+}
+
+bool CDeviceMgr::FindDeviceAndChannel(CHandle<CDevice>& hDevice, CHandle<CChannel>& hChannel,
+                                      unsigned int uiChannelLSH) const
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    for (const CRelinkableHandle<CDevice>& hEntry : m_vecDevices) {
+        CHandle<CChannel> hFound = hEntry->FindChannel(uiChannelLSH);
+        if (!hFound.IsEmpty()) {
+            hDevice = hEntry;
+            hChannel = hFound;
+            return true;
+        }
+    }
+    hDevice = CHandle<CDevice>();
+    hChannel = CHandle<CChannel>();
+    return false;
+}
+
+bool CDeviceMgr::LoginAll()
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    bool bAll = true;
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        if (!hDevice->Login())
+            bAll = false;
+    }
+    if (!bAll)
+        SetLastErrorCode(OwnError(ERR_LOGIN_ALL));
+    return bAll;
+}
+
+void CDeviceMgr::LogoutAll()
+{
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices)
+        hDevice->Logout();
+}
+
+bool CDeviceMgr::CheckTimeAll(std::vector<tagDeviceData>& vecSucc, std::vector<tagDeviceData>& vecFail) const
+{
+    vecSucc.clear();
+    vecFail.clear();
+    bool bAll = true;
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        const tagDeviceData data = hDevice->GetDeviceData();
+        if (DeviceTypes::IsMatrixEncDev(
+                static_cast<unsigned short>(data.DVRType & 0xFFFF)))
+            continue;
+        if (hDevice->CheckTime()) {
+            vecSucc.push_back(data);
+        } else {
+            vecFail.push_back(data);
+            bAll = false;
+        }
+    }
+    return bAll;
+}
+
+} // namespace Corvane
