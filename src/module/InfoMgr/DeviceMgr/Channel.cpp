@@ -191,29 +191,34 @@ bool CChannel::RefreshChannelName()
 
 void CChannel::SetNVR(const CHandle<CNVR>& hNVR)
 {
-    std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
-    if (hNVR == m_hNVR)
-        return;
-    const bool bHadLink = !m_hNVR.IsEmpty();
-    if (bHadLink)
-        UnregisterWith(m_hNVR.GetLink());
-    m_hNVR = hNVR;
+    CHandle<CNVR> hOld;
+    bool bHadLink = false;
     const bool bHasLink = !hNVR.IsEmpty();
-    unsigned int uiNVRLSH = static_cast<unsigned int>(-1);
-    if (bHasLink) {
-        try {
-            uiNVRLSH = hNVR->GetLSH();
-        } catch (const CHandleException&) {
-        }
-    }
     {
+        std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
+        if (hNVR == m_hNVR)
+            return;
+        hOld = m_hNVR;
+        bHadLink = !m_hNVR.IsEmpty();
+        m_hNVR = hNVR;
+        unsigned int uiNVRLSH = static_cast<unsigned int>(-1);
+        if (bHasLink) {
+            try {
+                uiNVRLSH = hNVR->GetLSH();
+            } catch (const CHandleException&) {
+            }
+        }
         std::unique_lock<std::shared_mutex> dataLock(m_dataLock);
         tagChannelData data = m_struChannelData;
         data.NVRLSH = uiNVRLSH;
         WriteRecord(data);
     }
-    if (bHadLink)
+    // Registrations change outside the link mutex: an NVR notifying this
+    // channel holds its own list lock while Update waits for that mutex.
+    if (bHadLink) {
+        UnregisterWith(hOld.GetLink());
         NotifyObservers(StateNVRUnlinked);
+    }
     if (bHasLink) {
         RegisterWith(hNVR.GetLink());
         NotifyObservers(StateNVRLinked);

@@ -254,6 +254,11 @@ void CDevice::InitChannelsFromDB()
                     vecOrdered.push_back(row);
             }
         }
+        for (const tagChannelData& row : vecRows) {
+            if (row.ChannelType < CChannel::CHANNEL_ANALOG || row.ChannelType > CChannel::CHANNEL_ZERO)
+                DEVICE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped", row.LSH,
+                           data.Name, row.ChannelType);
+        }
         m_vecChannels.reserve(vecOrdered.size());
         for (tagChannelData row : vecOrdered) {
             if (row.NVRLSH != static_cast<unsigned int>(-1) &&

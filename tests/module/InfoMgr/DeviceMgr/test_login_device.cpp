@@ -235,6 +235,28 @@ TEST_F(DeviceLogin, RefreshFollowsOnlineChangesAndAlarmInputs)
     EXPECT_TRUE(vecAlarmIns[0].IsEmpty());
 }
 
+TEST_F(DeviceLogin, RefreshWithChangedCountsKeepsTheListUntilTheNextLogin)
+{
+    CHandle<CDevice> hDevice = AddRecA();
+    ASSERT_TRUE(hDevice->Login());
+    ASSERT_TRUE(OrbNetSim::SetIpChannelOnline("REC-A", 1, true));
+    ASSERT_TRUE(hDevice->RefreshDevice());
+    ASSERT_TRUE(hDevice->GetChannel(5)->IsEnabled());
+
+    // The device now reports one IP channel: a refresh only looks at that one.
+    ASSERT_TRUE(OrbNetSim::SetChannelCounts("REC-A", 4, 1, 1));
+    ASSERT_TRUE(OrbNetSim::SetIpChannelOnline("REC-A", 0, false));
+    EXPECT_TRUE(hDevice->RefreshDevice());
+    EXPECT_EQ(7u, Channels(hDevice).size());
+    EXPECT_FALSE(hDevice->GetChannel(4)->IsEnabled());
+    EXPECT_TRUE(hDevice->GetChannel(5)->IsEnabled());
+
+    hDevice->Logout();
+    ASSERT_TRUE(hDevice->Login());
+    EXPECT_EQ(6u, Channels(hDevice).size());
+    EXPECT_EQ(1u, hDevice->GetIPCount());
+}
+
 TEST_F(DeviceLogin, LogoutDuringASlowRefreshEndsTheRefresh)
 {
     CHandle<CDevice> hDevice = AddRecA();
