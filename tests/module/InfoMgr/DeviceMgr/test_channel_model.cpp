@@ -176,6 +176,29 @@ TEST_F(ChannelModel, PTZSpeedNamesAndZeroChannel)
     EXPECT_FLOAT_EQ(0.25f, fX);
     EXPECT_FLOAT_EQ(0.75f, fY);
     EXPECT_TRUE(bZoom);
+    ASSERT_TRUE(hZero->SetZeroState(0.5f, 0.5f, false));
+    ASSERT_TRUE(hZero->GetZeroState(fX, fY, bZoom));
+    EXPECT_FALSE(bZoom);
+    // Zoom off in the state byte still reads as on while the byte after it is 0.
+    ORBNET_ZERO_ZOOMCFG struZoom{};
+    struZoom.dwSize = sizeof struZoom;
+    ASSERT_TRUE(ORBNET_SetDVRConfig(m_hDevice->GetUserID(), ORBNET_SET_ZERO_ZOOM, 1, &struZoom, sizeof struZoom));
+    ASSERT_TRUE(hZero->GetZeroState(fX, fY, bZoom));
+    EXPECT_TRUE(bZoom);
+}
+
+TEST_F(ChannelModel, AlarmInputChannelsChangeOnlyWhenTheListDiffers)
+{
+    CAlarmIn alarmIn(3, "in", CAlarmIn::LOCAL, nullptr, {1, 2});
+    CHandle<CAlarmIn> hAlarmIn(&alarmIn, true);
+    CStateRecorder<CAlarmIn> rec(hAlarmIn);
+    EXPECT_FALSE(alarmIn.TrySetChannelNos({1, 2}));
+    EXPECT_TRUE(alarmIn.TrySetChannelNos({2, 1}));
+    EXPECT_TRUE(alarmIn.TrySetChannelNos({2}));
+    EXPECT_EQ(std::vector<int>({CObservableAlarmIn::StateChannelsChanged, CObservableAlarmIn::StateChannelsChanged}),
+              rec.m_vecStates);
+    EXPECT_EQ(std::vector<unsigned int>({2}), alarmIn.GetChannelNos());
+    CRelinkableHandle<CAlarmIn>(hAlarmIn).LinkTo(nullptr, true);
 }
 
 TEST_F(ChannelModel, DestroyingAnEnabledChannelSendsDisabled)

@@ -105,6 +105,15 @@ TEST_F(DeviceChannels, OperatorCountsDecideTheChannelSet)
     EXPECT_EQ(Own(0x10101), hDevice->GetLastErrorCode());
 }
 
+TEST_F(DeviceChannels, NoAnalogOrIPChannelsMeansNoZeroChannelEither)
+{
+    ASSERT_TRUE(OrbNetSim::SetChannelCounts("HYB-1", 0, 0, 1));
+    CHandle<CDevice> hDevice = AddHybrid();
+    ASSERT_TRUE(hDevice->Login());
+    EXPECT_TRUE(Channels(hDevice).empty());
+    EXPECT_EQ(1, StoredDevice(hDevice->GetLSH()).ZeroChanNum);
+}
+
 TEST_F(DeviceChannels, CountChangesReRangeTheList)
 {
     CHandle<CDevice> hDevice = AddHybrid();
