@@ -1,0 +1,240 @@
+#include "DBArchive.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cstring>
+#include <vector>
+
+namespace DBTool {
+
+namespace {
+
+std::string ZipErrorText(int iCode)
+{
+    zip_error_t err;
+    zip_error_init_with_code(&err, iCode);
+    std::string text = zip_error_strerror(&err);
+    zip_error_fini(&err);
+    return text;
+}
+
+std::string BaseName(const std::string& strPath)
+{
+    std::string::size_type pos = strPath.find_last_of('/');
+    return pos == std::string::npos ? strPath : strPath.substr(pos + 1);
+}
+
+bool IsRealDir(const std::string& strPath)
+{
+    struct stat st;
+    return lstat(strPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates strPath (and its missing parents) as real folders, never through
+// a symbolic link.
+bool MakeDirs(const std::string& strPath)
+{
+    std::string::size_type pos = 0;
+    for (;;)
+    {
+        pos = strPath.find('/', pos + 1);
+        const std::string strPart = strPath.substr(0, pos);
+        if (!strPart.empty() && !IsRealDir(strPart))
+        {
+            if (mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST)
+                return false;
+            if (!IsRealDir(strPart))
+                return false;
+        }
+        if (pos == std::string::npos)
+            return true;
+    }
+}
+
+// Splits an entry name into its parts; false when it is not a plain relative
+// name.
+bool SafeParts(const char* pszName, std::vector<std::string>& vecParts, bool& bDir)
+{
+    vecParts.clear();
+    if (!pszName || !*pszName || pszName[0] == '/' || strchr(pszName, '\\'))
+        return false;
+    std::string strName = pszName;
+    bDir = strName.back() == '/';
+    std::string::size_type start = 0;
+    while (start <= strName.size())
+    {
+        std::string::size_type end = strName.find('/', start);
+        if (end == std::string::npos)
+            end = strName.size();
+        const std::string strPart = strName.substr(start, end - start);
+        if (strPart == "..")
+            return false;
+        if (!strPart.empty() && strPart != ".")
+            vecParts.push_back(strPart);
+        start = end + 1;
+    }
+    return !vecParts.empty();
+}
+
+bool WriteAll(int fd, const char* p, zip_int64_t n)
+{
+    while (n > 0)
+    {
+        ssize_t w = write(fd, p, static_cast<size_t>(n));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return false;
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+} // namespace
+
+bool CompressFile(const std::string& strFile, const std::string& strArchive, std::string& strError)
+{
+    struct stat st;
+    if (stat(strFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        strError = "not a readable file: " + strFile;
+        return false;
+    }
+    int iErr = 0;
+    zip_t* za = zip_open(strArchive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &iErr);
+    if (!za)
+    {
+        strError = "cannot create " + strArchive + ": " + ZipErrorText(iErr);
+        return false;
+    }
+    zip_source_t* src = zip_source_file(za, strFile.c_str(), 0, 0);
+    if (!src || zip_file_add(za, BaseName(strFile).c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0)
+    {
+        strError = std::string("cannot add the file: ") + zip_strerror(za);
+        if (src)
+            zip_source_free(src);
+        zip_discard(za);
+        return false;
+    }
+    if (zip_close(za) != 0)
+    {
+        strError = std::string("cannot write ") + strArchive + ": " + zip_strerror(za);
+        zip_discard(za);
+        return false;
+    }
+    return true;
+}
+
+bool DecompressArchive(const std::string& strArchive, const std::string& strFolder, std::string& strError)
+{
+    int iErr = 0;
+    zip_t* za = zip_open(strArchive.c_str(), ZIP_RDONLY, &iErr);
+    if (!za)
+    {
+        strError = "cannot open " + strArchive + ": " + ZipErrorText(iErr);
+        return false;
+    }
+    struct Closer
+    {
+        zip_t* za;
+        ~Closer() { zip_discard(za); }
+    } closer{za};
+
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    std::vector<std::string> vecPaths(static_cast<size_t>(n > 0 ? n : 0));
+    std::vector<bool> vecDirs(vecPaths.size());
+    // Every entry is checked before anything is written.
+    for (zip_int64_t i = 0; i < n; ++i)
+    {
+        const char* pszName = zip_get_name(za, static_cast<zip_uint64_t>(i), 0);
+        std::vector<std::string> vecParts;
+        bool bDir = false;
+        if (!SafeParts(pszName, vecParts, bDir))
+        {
+            strError = std::string("unsafe entry name in the archive: ") + (pszName ? pszName : "");
+            return false;
+        }
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attr = 0;
+        if (zip_file_get_external_attributes(za, static_cast<zip_uint64_t>(i), 0, &opsys, &attr) == 0 &&
+            opsys == ZIP_OPSYS_UNIX)
+        {
+            const mode_t mode = static_cast<mode_t>(attr >> 16) & S_IFMT;
+            if (mode != 0 && mode != S_IFREG && mode != S_IFDIR)
+            {
+                strError = std::string("entry is not a plain file: ") + pszName;
+                return false;
+            }
+            if (mode == S_IFDIR)
+                bDir = true;
+        }
+        std::string strPath;
+        for (const std::string& part : vecParts)
+            strPath += "/" + part;
+        vecPaths[static_cast<size_t>(i)] = strPath;
+        vecDirs[static_cast<size_t>(i)] = bDir;
+    }
+
+    std::string strRoot = strFolder;
+    while (strRoot.size() > 1 && strRoot.back() == '/')
+        strRoot.pop_back();
+    if (!MakeDirs(strRoot))
+    {
+        strError = "cannot create the folder " + strFolder;
+        return false;
+    }
+    for (size_t i = 0; i < vecPaths.size(); ++i)
+    {
+        const std::string strPath = strRoot + vecPaths[i];
+        if (vecDirs[i])
+        {
+            if (!MakeDirs(strPath))
+            {
+                strError = "cannot create " + strPath;
+                return false;
+            }
+            continue;
+        }
+        if (!MakeDirs(strPath.substr(0, strPath.find_last_of('/'))))
+        {
+            strError = "cannot create the folder of " + strPath;
+            return false;
+        }
+        int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+        {
+            strError = "cannot create " + strPath + ": " + strerror(errno);
+            return false;
+        }
+        zip_file_t* zf = zip_fopen_index(za, i, 0);
+        bool bOk = zf != nullptr;
+        char buffer[65536];
+        while (bOk)
+        {
+            zip_int64_t got = zip_fread(zf, buffer, sizeof buffer);
+            if (got < 0)
+                bOk = false;
+            else if (got == 0)
+                break;
+            else
+                bOk = WriteAll(fd, buffer, got);
+        }
+        if (zf)
+            zip_fclose(zf);
+        if (close(fd) != 0)
+            bOk = false;
+        if (!bOk)
+        {
+            strError = "cannot unpack " + vecPaths[i].substr(1) + ": " + zip_strerror(za);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace DBTool
