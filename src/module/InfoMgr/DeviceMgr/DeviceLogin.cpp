@@ -329,12 +329,14 @@ void CDevice::Logout()
     if (!m_bLogin.load())
         return;
     const int lUserID = m_lUserID.load();
+    // Cleared first: DisableChannels releases the channel lock, and a refresh
+    // running meanwhile must not enable channels again.
+    m_bLogin = false;
     CSingleton<CVoiceIntercom>::Instance()->StopVoice(lUserID, false);
     DisableChannels(lock);
     m_mapNetDisk.clear();
     ORBNET_Logout_V30(lUserID);
     m_lUserID = -1;
-    m_bLogin = false;
     NotifyUnlocked(StateLoggedOut, lock);
 }
 
@@ -375,6 +377,8 @@ bool CDevice::RefreshDevice()
     lock.unlock();
     {
         std::shared_lock<std::shared_mutex> shared(m_channelLock);
+        if (!m_bLogin.load())
+            return false;
         if (bIPOk) {
             const unsigned int uiCfgAnalog = ReadU32(vecIP.data() + 8);
             uiCfgIPCount = ReadU32(vecIP.data() + 12);
