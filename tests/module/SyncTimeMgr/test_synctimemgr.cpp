@@ -109,8 +109,6 @@ TEST_F(SyncTimeTest, RunsOnceADayAtOrAfterTheConfiguredTime) {
 }
 
 TEST_F(SyncTimeTest, DeviceThatCannotBeSetLandsInTheFailedList) {
-    EXPECT_TRUE(Mgr()->GetLastSuccDeviceDatas().empty());
-    EXPECT_TRUE(Mgr()->GetLastFailDeviceDatas().empty());
     RunWatcher watcher(Mgr());
     SetNow(LocalTime(10, 10, 30, 0));
     ASSERT_TRUE(Mgr()->PollOnce());

@@ -83,11 +83,13 @@ TEST_F(UserTest, LoginChecksNameAndPasswordAndCountsLogins) {
     EXPECT_EQ(m_pOperator->GetUserData().LoginTimes, 0);
     EXPECT_TRUE(Mgr()->Login("otto", "ottopw"));
     EXPECT_EQ(m_pOperator->GetUserData().LoginTimes, 1);
+    m_pOperator->SetLastLoginTime(m_pOperator->GetUserData().LastLoginTime + 5, false);
+    EXPECT_EQ(m_pOperator->GetUserData().LoginTimes, 1);
     EXPECT_EQ(Mgr()->FindLastLogin(), m_pOperator);
 
     // A clock set back is logged and changes nothing.
     const int iLast = m_pOperator->GetUserData().LastLoginTime;
-    m_pOperator->SetLastLoginTime(iLast - 100, true);
+    m_pOperator->SetLastLoginTime(iLast - 1, true);
     EXPECT_EQ(m_pOperator->GetUserData().LastLoginTime, iLast);
     EXPECT_EQ(m_pOperator->GetUserData().LoginTimes, 1);
 
