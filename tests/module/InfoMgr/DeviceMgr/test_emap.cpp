@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "module/InfoMgr/DataProcess/EmapDataProcess.h"
@@ -14,6 +16,9 @@ using namespace Corvane::TestSite;
 namespace {
 
 using Codes = std::vector<int>;
+
+volatile char g_cSink;
+void Sink(char c) { g_cSink = c; }
 
 class EmapTest : public ::testing::Test {
 protected:
@@ -167,6 +172,33 @@ TEST_F(EmapTest, ItemSettersStoreWithoutNotifications) {
     EXPECT_EQ(data.PicIndex, 2);
     EXPECT_TRUE(hMap->GetEmapData().IsLockScale);
     EXPECT_EQ(hMap->GetEmapData().ViewXPos, 7);
+}
+
+TEST_F(EmapTest, StreamsRemovedOnAnotherThreadWhileTheMapIsRead) {
+    for (auto& hStream : m_vStreams) m_hMap->CreateHotSpot(hStream);
+    std::atomic<bool> bDone{false};
+    std::thread remover([&] {
+        for (auto& hStream : m_vStreams) m_hGroup->Delete(hStream);
+        bDone = true;
+    });
+    size_t uReads = 0;
+    while (!bDone || uReads == 0) {
+        std::vector<CHandle<CHotSpot>> vSpots;
+        m_hMap->GetAllHotSpots(vSpots);
+        for (auto& hSpot : vSpots) {
+            try {
+                Sink(hSpot->GetHotSpotData().Name[0]);
+            } catch (const CHandleException&) {
+                // Removed between the copy and the read.
+            }
+        }
+        ++uReads;
+    }
+    remover.join();
+    std::vector<CHandle<CHotSpot>> vSpots;
+    m_hMap->GetAllHotSpots(vSpots);
+    EXPECT_TRUE(vSpots.empty());
+    EXPECT_EQ(ResourceSite::CountRows("TInfo_HotSpot"), 0);
 }
 
 TEST_F(EmapTest, DeletingTheGroupDropsItsMap) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <string>
 
 #include "module/InfoMgr/DataProcess/EmailDataProcess.h"
@@ -104,6 +106,21 @@ TEST_F(SettingsTest, SyncTimeIsValidatedAndStoredAsTwoDigits) {
         EXPECT_EQ(Cfg()->SetSyncTime(c.input), c.accepted) << c.input;
         EXPECT_EQ(Cfg()->GetSyncTime(), c.accepted ? std::string(c.stored) : before) << c.input;
     }
+}
+
+TEST_F(SettingsTest, ReadersOnOtherThreadsSeeWholeValues) {
+    std::atomic<bool> bStop{false};
+    std::atomic<int> iTorn{0};
+    std::thread reader([&] {
+        while (!bStop) {
+            const std::string strTime = Cfg()->GetSyncTime();
+            if (strTime != "01:01:01" && strTime != "22:22:22" && strTime != "00:00:00") ++iTorn;
+        }
+    });
+    for (int i = 0; i < 2000; ++i) Cfg()->SetSyncTime(i % 2 ? "01:01:01" : "22:22:22");
+    bStop = true;
+    reader.join();
+    EXPECT_EQ(iTorn.load(), 0);
 }
 
 TEST_F(SettingsTest, ResetDefaultRemovesCustomisedRowAndNextStartLoadsDefault) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <set>
 #include <string>
 #include <vector>
@@ -262,6 +264,38 @@ TEST_F(UserTest, FirstRowThatIsNoSuperUserFailsTheLoad) {
     data.Level = tagUserData::Operator;
     CUserDataProcess::InsertInto(data);
     EXPECT_THROW(Mgr()->InitUserMgr(), CError);
+}
+
+TEST_F(UserTest, WorkerThreadsCheckWhileUsersChange) {
+    Register();
+    m_pOperator->SetPermis(PT::Preview, m_uCam1);
+    std::atomic<bool> bStop{false};
+    std::atomic<int> iBadNames{0};
+    std::vector<std::thread> vReaders;
+    for (int t = 0; t < 4; ++t) {
+        vReaders.emplace_back([&] {
+            while (!bStop) {
+                tagUserData data;
+                if (Mgr()->GetCurrentUserData(data)) {
+                    const std::string strName = data.Name;
+                    if (strName != "root" && strName != "otto") ++iBadNames;
+                }
+                Mgr()->VerifyCurUserPermis(PT::Preview, m_uCam1);
+            }
+        });
+    }
+    for (int i = 0; i < 40; ++i) {
+        Mgr()->RegisterUser("temp" + std::to_string(i), "pw", tagUserData::Operator);
+        EXPECT_TRUE(Mgr()->Login(i % 2 ? "root" : "otto", i % 2 ? "rootpw" : "ottopw"));
+        Mgr()->Login("root", "rootpw");
+        EXPECT_TRUE(Mgr()->UnregisterUser("temp" + std::to_string(i)));
+    }
+    bStop = true;
+    for (auto& th : vReaders) th.join();
+    EXPECT_EQ(iBadNames.load(), 0);
+    std::vector<CUser*> vUsers;
+    Mgr()->GetAllUsers(vUsers);
+    EXPECT_EQ(vUsers.size(), 3u);
 }
 
 TEST(PasswordRating, ClassesAndLength) {
