@@ -94,6 +94,31 @@ int FailureCode(const std::exception& e) {
     return 1;  // SQLITE_ERROR
 }
 
+using RightSet = std::set<std::pair<int, unsigned int>>;
+
+// The user's rows as (type, camera or device key, or s_uNoneParam).
+RightSet HeldRights(unsigned int uUserLSH) {
+    RightSet setHeld;
+    std::vector<tagPermissionWrap> vHeld;
+    CPermissionDataProcess::SelectByUserLSH(vHeld, uUserLSH);
+    for (const auto& wrap : vHeld) {
+        if (wrap.vecLSH.empty()) setHeld.insert({wrap.Type, CUser::s_uNoneParam});
+        for (unsigned int uKey : wrap.vecLSH) setHeld.insert({wrap.Type, uKey});
+    }
+    return setHeld;
+}
+
+void AddRight(RightSet& setRights, PT type, unsigned int uTarget) {
+    const bool bTarget = tagPermissionData::IsCameraLevel(type) || tagPermissionData::IsDeviceLevel(type);
+    setRights.insert({type, bTarget ? uTarget : CUser::s_uNoneParam});
+}
+
+// A statement whose failure an error sink took does not throw; the rows are
+// compared with what the transaction should have left before it commits.
+void CheckRights(unsigned int uUserLSH, const RightSet& setExpected) {
+    if (HeldRights(uUserLSH) != setExpected) throw CError(3, "rights were not written completely", 1);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- levels
@@ -224,11 +249,13 @@ int CUser::SetAssignedPermises(const std::vector<tagPermissionWrap>& vWraps) {
     try {
         CTransactionGuard guard(CBaseProcess::GetSQLite3Conn());
         CPermissionDataProcess::Delete(data.LSH);
+        RightSet setExpected;
         for (const auto& wrap : vWraps) {
             if (bSuper || !HasDefaultPermises(data.Level, wrap.Type)) continue;
             std::vector<unsigned int> vTargets = wrap.vecLSH;
             if (vTargets.empty()) vTargets.push_back(s_uNoneParam);
             for (unsigned int uTarget : vTargets) {
+                AddRight(setExpected, wrap.Type, uTarget);
                 if (tagPermissionData::IsCameraLevel(wrap.Type))
                     CPermissionDataProcess::InsertPermisWithStreamLSH(data.LSH, wrap.Type, uTarget);
                 else if (tagPermissionData::IsDeviceLevel(wrap.Type))
@@ -237,6 +264,7 @@ int CUser::SetAssignedPermises(const std::vector<tagPermissionWrap>& vWraps) {
                     CPermissionDataProcess::InsertPermis(data.LSH, wrap.Type);
             }
         }
+        CheckRights(data.LSH, setExpected);
         return guard.Commit() ? 0 : 1;
     } catch (const std::exception& e) {
         WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CUser::SetAssignedPermises]Rights of user %u kept: %s", data.LSH,
@@ -300,28 +328,29 @@ int CUser::GrantAll(const std::vector<PT>& vTypes, bool bReplace) {
     try {
         CTransactionGuard guard(CBaseProcess::GetSQLite3Conn());
         // Rows that exist are not inserted twice.
-        std::set<std::pair<int, unsigned int>> setHeld;
-        if (bReplace) {
+        RightSet setHeld;
+        if (bReplace)
             CPermissionDataProcess::Delete(uLSH);
-        } else {
-            std::vector<tagPermissionWrap> vHeld;
-            CPermissionDataProcess::SelectByUserLSH(vHeld, uLSH);
-            for (const auto& wrap : vHeld) {
-                if (wrap.vecLSH.empty()) setHeld.insert({wrap.Type, s_uNoneParam});
-                for (unsigned int uKey : wrap.vecLSH) setHeld.insert({wrap.Type, uKey});
-            }
-        }
+        else
+            setHeld = HeldRights(uLSH);
+        RightSet setExpected = setHeld;
         for (PT type : vTypes) {
             if (tagPermissionData::IsCameraLevel(type)) {
-                for (unsigned int uKey : vStreams)
+                for (unsigned int uKey : vStreams) {
                     if (!setHeld.count({type, uKey})) CPermissionDataProcess::InsertPermisWithStreamLSH(uLSH, type, uKey);
+                    setExpected.insert({type, uKey});
+                }
             } else if (tagPermissionData::IsDeviceLevel(type)) {
-                for (unsigned int uKey : vDevices)
+                for (unsigned int uKey : vDevices) {
                     if (!setHeld.count({type, uKey})) CPermissionDataProcess::InsertPermisWithDeviceLSH(uLSH, type, uKey);
-            } else if (!setHeld.count({type, s_uNoneParam})) {
-                CPermissionDataProcess::InsertPermis(uLSH, type);
+                    setExpected.insert({type, uKey});
+                }
+            } else {
+                if (!setHeld.count({type, s_uNoneParam})) CPermissionDataProcess::InsertPermis(uLSH, type);
+                setExpected.insert({type, s_uNoneParam});
             }
         }
+        CheckRights(uLSH, setExpected);
         return guard.Commit() ? 0 : 1;
     } catch (const std::exception& e) {
         WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CUser::GrantAll]Rights of user %u kept: %s", uLSH, ErrorText(e).c_str());

@@ -208,6 +208,18 @@ TEST_F(UserTest, FailedReplacementKeepsTheOldRights) {
     EXPECT_EQ(Rows(m_pAdmin), iBefore);
     EXPECT_TRUE(m_pAdmin->VerifyPermis(PT::Preview, m_uCam1));
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+
+    // With an error sink that takes database errors nothing is thrown; the
+    // replacement must still not commit half of its rows.
+    struct TakingSink : CErrorImpl {
+        bool Receive(const CError*) override { return true; }
+    } sink;
+    CSingleton<CErrorImplMgr>::Instance()->AddErrorImpl(&sink);
+    EXPECT_NE(m_pAdmin->SetAssignedPermises({device}), 0);
+    EXPECT_NE(m_pAdmin->SetDefaultPermises(), 0);
+    CSingleton<CErrorImplMgr>::Instance()->DelErrorImpl(&sink);
+    EXPECT_EQ(Rows(m_pAdmin), iBefore);
+    EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
 }
 
 TEST_F(UserTest, DemotionDropsAdministratorRowsOnly) {
