@@ -201,6 +201,23 @@ TEST_F(EmapTest, StreamsRemovedOnAnotherThreadWhileTheMapIsRead) {
     EXPECT_EQ(ResourceSite::CountRows("TInfo_HotSpot"), 0);
 }
 
+TEST_F(EmapTest, RowsNamingMissingGroupsOrStreamsAreSkippedAtLoad) {
+    m_hMap->CreateHotSpot(m_vStreams[0]);
+    m_site.Stop();
+    TempDb::Exec("INSERT INTO TInfo_Emap (Name, GroupLSH, MapFilePath, ViewXPos, ViewYPos, IsLockScale, Scale) "
+                 "VALUES ('orphan', 4242, '/maps/x.png', 0, 0, 0, 1.0);");
+    TempDb::Exec("INSERT INTO TInfo_HotSpot (Name, EmapLSH, StreamLSH, XPos, YPos, Color, PicIndex) "
+                 "SELECT 'stray', LSH, 4343, 0, 0, -1, 0 FROM TInfo_Emap WHERE Name = 'Hall';");
+    m_site.Start();
+    std::vector<CHandle<CEmap>> vMaps;
+    ResourceSite::Emaps()->GetAllEmaps(vMaps);
+    ASSERT_EQ(vMaps.size(), 1u);
+    std::vector<CHandle<CHotSpot>> vSpots;
+    vMaps[0]->GetAllHotSpots(vSpots);
+    ASSERT_EQ(vSpots.size(), 1u);
+    EXPECT_STREQ(vSpots[0]->GetHotSpotData().Name, "Lobby_Camera01");
+}
+
 TEST_F(EmapTest, DeletingTheGroupDropsItsMap) {
     ResourceSite::Groups()->Delete(m_hGroup);
     EXPECT_TRUE(m_hMap.IsEmpty());
