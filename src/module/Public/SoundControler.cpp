@@ -33,14 +33,17 @@ bool CSoundControler::TakeSoundAway()
     const bool bStopped = Lumora_StopSound() != LUMORA_FALSE;
     m_nOpen = 0;
     CObserver* pOldOwner = m_pOwner;
-    // The old owner hears the loss; it stops observing on every path.
+    // The old owner hears the loss; it stops observing on every path. An
+    // owner that was destroyed while it held the sound has already left the
+    // observer list and is not touched.
     struct CRelease
     {
         CSoundControler* pThis;
         CObserver* pOwner;
         ~CRelease()
         {
-            pOwner->UnregisterWith(pThis);
+            if (pThis->IsRegisterObserver(pOwner))
+                pOwner->UnregisterWith(pThis);
             pThis->m_pOwner = nullptr;
             pThis->m_nPort = -1;
         }

@@ -6,7 +6,9 @@
 //
 // Each operation runs under one recursive lock, notifications included, so
 // observers may ask IsSoundOpened or GetVolume while they are told. An owner
-// gives the sound up (CloseSound) before it is destroyed.
+// should give the sound up (CloseSound) before it is destroyed; one that does
+// not is forgotten when the sound is next taken away (the sound keeps playing
+// until then).
 #pragma once
 
 #include <cstdint>

@@ -160,6 +160,21 @@ TEST_F(SoundControlerTest, VolumeChangesReachEveryoneButTheCaller)
     EXPECT_EQ(Lumora_GetVolume(b.m_nPort), 2000);
 }
 
+TEST_F(SoundControlerTest, OwnerDestroyedWhileHoldingTheSoundIsForgotten)
+{
+    CPort a, b;
+    {
+        CListener gone(m_ctrl);
+        ASSERT_TRUE(m_ctrl.OpenSound(a.m_nPort, &gone));
+    }
+    CListener next(m_ctrl);
+    ASSERT_TRUE(m_ctrl.OpenSound(b.m_nPort, &next));
+    EXPECT_EQ(m_bystander.m_states, (std::vector<int>{2, 3, 2}));
+    EXPECT_TRUE(m_ctrl.IsSoundOpened(&next));
+    EXPECT_EQ(Lumora_GetSoundPort(), b.m_nPort);
+    m_ctrl.CloseSound(&next);
+}
+
 TEST(SoundControlerLifeTest, DestructionTakesTheSoundAway)
 {
     CPort a;
