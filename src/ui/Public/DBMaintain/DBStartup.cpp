@@ -63,6 +63,8 @@ StartupResult PrepareDatabaseFiles(const UpgradeRunner& runUpgrade)
 {
     StartupResult result;
     result.bOk = Run(result, runUpgrade);
+    if (result.bOk)
+        result.strError.clear(); // a step tried first may have failed on the way
     result.lstNotices = VovUzoProcess::TakeNotices();
     return result;
 }
