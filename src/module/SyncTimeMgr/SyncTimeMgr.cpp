@@ -89,9 +89,18 @@ bool CSyncTimeMgr::PollOnce() {
         CMutexHold hold(m_mutex);
         if (m_lLastRunDay == lToday) return false;
         m_lLastRunDay = lToday;
-        CDeviceMgr* pDeviceMgr = CSingleton<CDeviceMgr>::Instance();
-        if (pDeviceMgr == nullptr) return false;
-        pDeviceMgr->CheckTimeAll(m_vSucc, m_vFail);
+    }
+    CDeviceMgr* pDeviceMgr = CSingleton<CDeviceMgr>::Instance();
+    if (pDeviceMgr == nullptr) return false;
+    // The devices are set without the mutex held, so the accessors do not
+    // wait for the network; the lists change in one step.
+    std::vector<tagDeviceData> vSucc;
+    std::vector<tagDeviceData> vFail;
+    pDeviceMgr->CheckTimeAll(vSucc, vFail);
+    {
+        CMutexHold hold(m_mutex);
+        m_vSucc.swap(vSucc);
+        m_vFail.swap(vFail);
     }
     NotifyObservers(StateRunFinished);
     return true;

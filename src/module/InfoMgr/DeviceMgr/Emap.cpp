@@ -248,26 +248,35 @@ void CEmap::SetScale(double dScale) {
 }
 
 CHandle<CHotSpot> CEmap::CreateHotSpot(const CHandle<CStream>& hStream) {
-    CHandle<CHotSpot> hSpot;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         for (const auto& hExisting : m_vHotSpots) {
             if (hExisting->GetStream() == hStream) return hExisting;
         }
-        tagHotSpotData data;
-        data.LSH = kNone;
-        CopyToField(data.Name, hStream->GetName());
-        data.EmapLSH = m_uLSH;
-        data.StreamLSH = hStream->GetLSH();
-        data.XPos = 0;
-        data.YPos = 0;
-        data.Color = 0xFFFFFFFFu;
-        data.PicIndex = 0;
-        CHotSpotDataProcess::InsertInto(data);
-        if (data.LSH == kNone) return CHandle<CHotSpot>();
-        hSpot = CHandle<CHotSpot>(new CHotSpot(data, hStream), true);
+    }
+    tagHotSpotData data;
+    data.LSH = kNone;
+    CopyToField(data.Name, hStream->GetName());
+    data.EmapLSH = m_uLSH;
+    data.StreamLSH = hStream->GetLSH();
+    data.XPos = 0;
+    data.YPos = 0;
+    data.Color = 0xFFFFFFFFu;
+    data.PicIndex = 0;
+    CHotSpotDataProcess::InsertInto(data);
+    if (data.LSH == kNone) return CHandle<CHotSpot>();
+    // Registration takes the stream link's lock, which a notification holds
+    // while it calls Update (that takes the map's lock): never both here.
+    RegisterWith(hStream.GetLink());
+    CHandle<CHotSpot> hSpot(new CHotSpot(data, hStream), true);
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_vHotSpots.push_back(hSpot);
-        RegisterWith(hStream.GetLink());
+    }
+    if (hStream.IsEmpty()) {
+        // The camera was removed meanwhile: its hot spot goes too.
+        Delete(hSpot);
+        return CHandle<CHotSpot>();
     }
     NotifyObservers(StateHotSpotAdded, hSpot);
     return hSpot;
@@ -309,9 +318,9 @@ void CEmap::Delete(unsigned long ulPos) {
         if (ulPos >= m_vHotSpots.size()) return;
         hSpot = m_vHotSpots[ulPos];
         CHotSpotDataProcess::Delete(hSpot->GetLSH());
-        UnregisterWith(hSpot->GetStream().GetLink());
         m_vHotSpots.erase(m_vHotSpots.begin() + static_cast<long>(ulPos));
     }
+    UnregisterWith(hSpot->GetStream().GetLink());
     Release<CHotSpot>(hSpot);
     NotifyObservers(StateHotSpotRemoved);
 }

@@ -36,11 +36,13 @@ void CEmapMgr::Release(CHandle<CEmap> hEmap) {
     delete pEmap;
 }
 
+// Maps are built and registered with their groups' links without the
+// manager's lock: a group notification holds its link's lock while it calls
+// Update, which takes the manager's lock.
 void CEmapMgr::InitEmapMgr() {
     std::vector<tagEmapData> vRows;
     CEmapDataProcess::SelectAll(vRows);
     CGroupMgr* pGroupMgr = CSingleton<CGroupMgr>::Instance();
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     for (const auto& row : vRows) {
         CHandle<CGroup> hGroup = pGroupMgr->FindGroup(row.GroupLSH);
         if (hGroup.IsEmpty()) {
@@ -48,8 +50,10 @@ void CEmapMgr::InitEmapMgr() {
                      row.LSH, row.GroupLSH);
             continue;
         }
-        m_vEmaps.push_back(CHandle<CEmap>(new CEmap(row, hGroup), true));
+        CHandle<CEmap> hEmap(new CEmap(row, hGroup), true);
         RegisterWith(hGroup.GetLink());
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_vEmaps.push_back(hEmap);
     }
 }
 
@@ -68,10 +72,8 @@ void CEmapMgr::ClearWithoutDB() {
 }
 
 CHandle<CEmap> CEmapMgr::CreateEmap(const CHandle<CGroup>& hGroup, const std::string& strPath) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (const auto& hEmap : m_vEmaps) {
-        if (hEmap->GetGroup() == hGroup) return hEmap;
-    }
+    CHandle<CEmap> hExisting = FindEmap(hGroup);
+    if (!hExisting.IsEmpty()) return hExisting;
     tagEmapData data;
     data.LSH = kNone;
     CopyToField(data.Name, hGroup->GetName());
@@ -84,8 +86,12 @@ CHandle<CEmap> CEmapMgr::CreateEmap(const CHandle<CGroup>& hGroup, const std::st
     CEmapDataProcess::InsertInto(data);
     if (data.LSH == kNone) return CHandle<CEmap>();
     CHandle<CEmap> hEmap(new CEmap(data, hGroup), true);
-    m_vEmaps.push_back(hEmap);
     RegisterWith(hGroup.GetLink());
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_vEmaps.push_back(hEmap);
+    }
+    if (hGroup.IsEmpty()) Update();  // the group went meanwhile
     return hEmap;
 }
 
@@ -130,12 +136,12 @@ void CEmapMgr::Delete(const CHandle<CEmap>& hEmap) {
             hTaken = *it;
             // With its hot spots and zones and the zones leading to it.
             CEmapDataProcess::Delete(hTaken->GetLSH());
-            UnregisterWith(hTaken->GetGroup().GetLink());
             m_vEmaps.erase(it);
             break;
         }
     }
     if (hTaken.IsEmpty()) return;
+    UnregisterWith(hTaken->GetGroup().GetLink());
     const unsigned int uLSH = hTaken->GetLSH();
     Release(hTaken);
     DropZonesLeadingTo(uLSH);

@@ -62,6 +62,7 @@ CGroup::CGroup(const tagGroupData& data) : m_data(data) {
             AddToDevice(hDevice, hStream);
             m_vStreams.push_back(hStream);
         }
+        RegisterPendingDevices();
     } catch (...) {
         GroupLock lock(m_lock);
         ClearWithoutDB(lock);
@@ -76,18 +77,48 @@ CGroup::~CGroup() {
     } catch (const std::exception&) {
         // Observers' failures must not escape a destructor.
     }
-    for (auto& entry : m_mapDevices) UnregisterWith(entry.first.GetLink());
 }
 
+// Registration with a device's link waits for a notification of that link
+// in progress, and the notification's Update waits for the group lock: so a
+// new device entry is registered only after the group lock is released
+// (RegisterPendingDevices). An emptied entry stays registered until the
+// group is cleared; its notifications then find no entry and change nothing.
 void CGroup::AddToDevice(const CHandle<CDevice>& hDevice, const CHandle<CStream>& hStream) {
     auto it = m_mapDevices.find(hDevice);
     if (it == m_mapDevices.end()) {
         m_mapDevices[hDevice].push_back(hStream);
-        UnregisterWith(hDevice.GetLink());
-        RegisterWith(hDevice.GetLink());
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        m_vPendingDevices.push_back(hDevice);
     } else {
         it->second.push_back(hStream);
     }
+}
+
+void CGroup::RegisterPendingDevices() {
+    std::vector<CHandle<CDevice>> vPending;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        vPending.swap(m_vPendingDevices);
+    }
+    for (const auto& hDevice : vPending) {
+        UnregisterWith(hDevice.GetLink());
+        RegisterWith(hDevice.GetLink());
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        if (std::find(m_vRegisteredDevices.begin(), m_vRegisteredDevices.end(), hDevice) ==
+            m_vRegisteredDevices.end())
+            m_vRegisteredDevices.push_back(hDevice);
+    }
+}
+
+void CGroup::UnregisterAll() {
+    std::vector<CHandle<CDevice>> vRegistered;
+    {
+        std::lock_guard<std::mutex> lock(m_pendingMutex);
+        vRegistered.swap(m_vRegisteredDevices);
+        m_vPendingDevices.clear();
+    }
+    for (const auto& hDevice : vRegistered) UnregisterWith(hDevice.GetLink());
 }
 
 void CGroup::RemoveFromLists(const CHandle<CStream>& hStream) {
@@ -97,10 +128,7 @@ void CGroup::RemoveFromLists(const CHandle<CStream>& hStream) {
         auto itEntry = FindByIdentity(it->second, hStream);
         if (itEntry == it->second.end()) continue;
         it->second.erase(itEntry);
-        if (it->second.empty()) {
-            UnregisterWith(it->first.GetLink());
-            m_mapDevices.erase(it);
-        }
+        if (it->second.empty()) m_mapDevices.erase(it);
         return;
     }
 }
@@ -140,6 +168,7 @@ CHandle<CStream> CGroup::CreateStream(unsigned int uChannelLSH, unsigned long ul
         GroupLock lock(m_lock);
         hStream = CreateStreamWithoutNotify(hDevice, hChannel, ulPos);
     }
+    RegisterPendingDevices();
     if (!hStream.IsEmpty()) NotifyObservers(StateStreamsAdded, StreamList{hStream});
     return hStream;
 }
@@ -153,6 +182,7 @@ CHandle<CStream> CGroup::CreateStream(const CHandle<CChannel>& hChannel, unsigne
         GroupLock lock(m_lock);
         hStream = CreateStreamWithoutNotify(hDevice, hChannel, ulPos);
     }
+    RegisterPendingDevices();
     if (!hStream.IsEmpty()) NotifyObservers(StateStreamsAdded, StreamList{hStream});
     return hStream;
 }
@@ -191,6 +221,7 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
 // ---------------------------------------------------------------- order
 
 bool CGroup::ChangeOrder(const CHandle<CStream>& hStream, unsigned long ulPos) {
+    RegisterPendingDevices();
     {
         GroupLock lock(m_lock);
         auto it = FindByIdentity(m_vStreams, hStream);
@@ -220,6 +251,7 @@ void CGroup::OrderIntoDB() const {
 // ---------------------------------------------------------------- removal
 
 void CGroup::Delete(unsigned long ulPos) {
+    RegisterPendingDevices();
     std::shared_lock<std::shared_mutex> shared(m_lock);
     if (ulPos >= m_vStreams.size()) return;
     CHandle<CStream> hStream = m_vStreams[ulPos];
@@ -243,6 +275,7 @@ void CGroup::Delete(const CHandle<CStream>& hStream) {
 }
 
 void CGroup::DeleteDevice(const CHandle<CDevice>& hDevice) {
+    RegisterPendingDevices();
     std::shared_lock<std::shared_mutex> shared(m_lock);
     auto it = m_mapDevices.find(hDevice);
     if (it == m_mapDevices.end()) return;
@@ -319,9 +352,9 @@ void CGroup::ClearWithoutDB(GroupLock& lock) {
     lock.lock();
     std::vector<StreamHandle> vTaken;
     vTaken.swap(m_vStreams);
-    for (auto& entry : m_mapDevices) UnregisterWith(entry.first.GetLink());
     m_mapDevices.clear();
     lock.unlock();
+    UnregisterAll();
     for (auto& hStream : vTaken) ReleaseStream(hStream);
     NotifyObservers(StateStreamsRemoved);
     lock.lock();

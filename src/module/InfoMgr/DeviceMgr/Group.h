@@ -39,7 +39,8 @@ public:
 
     CHandle<CStream> CreateStream(unsigned int uChannelLSH, unsigned long ulPos);
     CHandle<CStream> CreateStream(const CHandle<CChannel>& hChannel, unsigned long ulPos);
-    // The caller holds the exclusive group lock; sends nothing.
+    // The caller holds the exclusive group lock; sends nothing. After
+    // releasing the lock the caller runs RegisterPendingDevices.
     CHandle<CStream> CreateStreamWithoutNotify(const CHandle<CDevice>& hDevice, const CHandle<CChannel>& hChannel,
                                                unsigned long ulPos);
     bool ChangeOrder(const CHandle<CStream>& hStream, unsigned long ulPos);
@@ -70,6 +71,9 @@ public:
 
     // The lock of the group, for callers of CreateStreamWithoutNotify.
     std::shared_mutex& GetLock() const { return m_lock; }
+    // Registers with the devices of entries made since the last call; never
+    // with the group lock held.
+    void RegisterPendingDevices();
 
 private:
     using StreamHandle = CRelinkableHandle<CStream>;
@@ -85,12 +89,17 @@ private:
     // Marks the handle empty, re-points its link to nothing and destroys the
     // stream.
     static void ReleaseStream(CHandle<CStream> hStream);
+    // Ends the registrations with all devices; never with the group lock held.
+    void UnregisterAll();
 
     tagGroupData m_data;
     std::vector<StreamHandle> m_vStreams;
     DeviceMap m_mapDevices;
     mutable std::shared_mutex m_lock;
     mutable std::mutex m_nameMutex;
+    std::mutex m_pendingMutex;
+    std::vector<CHandle<CDevice>> m_vPendingDevices;
+    std::vector<CHandle<CDevice>> m_vRegisteredDevices;
 };
 
 }  // namespace Corvane

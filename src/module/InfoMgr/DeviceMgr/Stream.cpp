@@ -119,26 +119,26 @@ void CStream::SetProtocolType(tagStreamData::ProtocolType eType) {
     NotifyObservers(StateProtocolChanged);
 }
 
+// Registrations are changed with the stream lock released: a notification of
+// the server's link holds that link's lock while Update takes the stream lock.
 void CStream::SetSMS(const CHandle<CSMS>& hSMS) {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
-    if (hSMS == m_hSMS) return;
+    CHandle<CSMS> hOld;
     bool bDropped = false;
-    if (!m_hSMS.IsEmpty()) {
-        UnregisterWith(m_hSMS.GetLink());
-        bDropped = true;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        if (hSMS == m_hSMS) return;
+        hOld = m_hSMS;
+        bDropped = !m_hSMS.IsEmpty();
+        m_hSMS = hSMS;
+        m_data.SMSLSH = hSMS.IsEmpty() ? kNone : hSMS->GetLSH();
+        CStreamDataProcess::Update(m_data);
     }
-    m_hSMS = hSMS;
-    m_data.SMSLSH = hSMS.IsEmpty() ? kNone : hSMS->GetLSH();
-    CStreamDataProcess::Update(m_data);
-    const bool bLinked = !hSMS.IsEmpty();
     if (bDropped) {
-        lock.unlock();
+        UnregisterWith(hOld.GetLink());
         NotifyObservers(StateSMSUnlinked);
-        lock.lock();
     }
-    if (bLinked) {
+    if (!hSMS.IsEmpty()) {
         RegisterWith(hSMS.GetLink());
-        lock.unlock();
         NotifyObservers(StateSMSLinked);
     }
 }

@@ -181,8 +181,9 @@ void CLocalLogMgr::ExecuteCmd() {
 
     if (bWritten && m_lNextClearTime < Now()) {
         try {
+            const long lDays = RetentionDays();
             CTransactionGuard guard(CBaseProcess::GetSQLite3Conn());
-            ClearExpiredLogLocked();
+            ClearExpiredLogLocked(lDays);
             guard.Commit();
         } catch (const std::exception& e) {
             WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Clean-up failed: %s",
@@ -204,9 +205,10 @@ long CLocalLogMgr::LocalMidnight(long lTime) {
 }
 
 void CLocalLogMgr::ClearExpiredLog() {
+    const long lDays = RetentionDays();
     m_batchMutex.Lock();
     try {
-        ClearExpiredLogLocked();
+        ClearExpiredLogLocked(lDays);
     } catch (...) {
         m_batchMutex.Unlock();
         throw;
@@ -214,12 +216,15 @@ void CLocalLogMgr::ClearExpiredLog() {
     m_batchMutex.Unlock();
 }
 
-void CLocalLogMgr::ClearExpiredLogLocked() {
-    const long lNow = Now();
+long CLocalLogMgr::RetentionDays() {
     CSystemCfgMgr* pCfgMgr = CSingleton<CSystemCfgMgr>::Instance();
     CSystemCfg* pCfg = pCfgMgr != nullptr ? pCfgMgr->GetSystemCfg() : nullptr;
-    if (pCfg != nullptr) {
-        const long lDays = static_cast<long>(pCfg->GetLogRetentionTime());
+    return pCfg != nullptr ? static_cast<long>(pCfg->GetLogRetentionTime()) : -1;
+}
+
+void CLocalLogMgr::ClearExpiredLogLocked(long lDays) {
+    const long lNow = Now();
+    if (lDays >= 0) {
         const int iCutOff = static_cast<int>(LocalMidnight(lNow - lDays * 86400L));
         CAlarmLogDataProcess::DeleteBefor(iCutOff);
         COperationLogDataProcess::DeleteBefor(iCutOff);

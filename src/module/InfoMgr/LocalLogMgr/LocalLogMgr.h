@@ -76,7 +76,9 @@ protected:
 
 private:
     long Now() const;
-    void ClearExpiredLogLocked();
+    // Retention of the client settings in days; -1 while they are not loaded.
+    static long RetentionDays();
+    void ClearExpiredLogLocked(long lDays);
 
     mutable std::mutex m_queueMutex;
     std::deque<CLocalLogCmd*> m_queue;

@@ -44,8 +44,7 @@ CSystemCfg::CSystemCfg(const tagSystemParamData& data, bool bFromDefault) : m_da
 
 CSystemCfg::~CSystemCfg() {
     try {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        SaveLocked();
+        Save();
     } catch (const std::exception& e) {
         WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CSystemCfg::~CSystemCfg]Saving the settings failed: %s", ErrorText(e).c_str());
     }
@@ -102,22 +101,25 @@ void CSystemCfg::ClearFlags() {
     m_bAutoStreamChanged = false;
 }
 
-void CSystemCfg::SaveLocked() {
-    if (!m_bChanged) return;
-    CSystemParamDataProcess::UpdateCustomize(m_data);
+// The database is written without the data lock held: the log writer reads
+// the settings inside its transaction, so holding both here could deadlock.
+void CSystemCfg::Save() {
+    tagSystemParamData data;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_bChanged) return;
+        data = m_data;
+    }
+    CSystemParamDataProcess::UpdateCustomize(data);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     ClearFlags();
 }
 
-void CSystemCfg::Save() {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    SaveLocked();
-}
-
 void CSystemCfg::ResetDefault() {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     CSystemParamDataProcess::DeleteCustomize();
     tagSystemParamData data;
     CSystemParamDataProcess::Select(data, tagSystemParamData::DefaultConfig);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_data = data;
     ApplyDefaultFolders();
     ClearFlags();
@@ -310,15 +312,20 @@ void CEmailCfg::SetSSL(bool bValue) { SetValue(m_data.IsSSL, bValue); }
 void CEmailCfg::SetSTARTTLS(bool bValue) { SetValue(m_data.IsSTARTTLS, bValue); }
 
 void CEmailCfg::Save() {
+    tagEmailData data;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_bChanged) return;
+        data = m_data;
+    }
+    CEmailDataProcess::Update(data);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_bChanged) return;
-    CEmailDataProcess::Update(m_data);
     m_bChanged = false;
 }
 
 void CEmailCfg::Clear() {
-    std::lock_guard<std::mutex> lock(m_mutex);
     CEmailDataProcess::DeleteAll();
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_data = tagEmailData();
     m_bChanged = false;
 }

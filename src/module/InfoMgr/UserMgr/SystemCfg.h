@@ -81,7 +81,6 @@ private:
     bool SetText(char* pField, size_t uSize, const std::string& strText, bool* pExtraFlag = nullptr);
     void ApplyDefaultFolders();
     void ClearFlags();
-    void SaveLocked();
 
     mutable std::recursive_mutex m_mutex;
     tagSystemParamData m_data;

@@ -128,6 +128,22 @@ TEST_F(GroupTest, ChannelsRemovedFromADeviceLeaveTheOtherStreams) {
               (Names{"Lobby_Camera01", "Lobby_Camera02", "Lobby_Camera03"}));
 }
 
+TEST_F(GroupTest, LosingTheLastChannelOfADeviceEmptiesItsEntryAndLaterOnesAreFollowed) {
+    CHandle<CGroup> hGroup = ResourceSite::Groups()->CreateGroup("Hall");
+    Add(hGroup, m_uLobby, 3);
+    CodeRecorder<CGroup> codes(hGroup.CurrentLink());
+    // The entry empties inside the device's own notification.
+    ASSERT_TRUE(ResourceSite::Device(m_uLobby)->SetOfflineChannels(3, 0));
+    EXPECT_FALSE(hGroup->IsDeviceIn(m_uLobby));
+    EXPECT_EQ(hGroup->GetStreamCount(), 0u);
+    EXPECT_EQ(codes.m_vCodes, (std::vector<int>{2}));
+
+    Add(hGroup, m_uLobby, 2);
+    ASSERT_TRUE(ResourceSite::Device(m_uLobby)->SetOfflineChannels(2, 0));
+    EXPECT_EQ(hGroup->GetStreamCount(), 0u);
+    EXPECT_EQ(codes.m_vCodes, (std::vector<int>{2, 1, 2})) << "one notification per removal";
+}
+
 TEST_F(GroupTest, NameAndIndexRules) {
     CHandle<CGroup> hGroup = ResourceSite::Groups()->CreateGroup("Hall");
     CHandle<CGroup> hOther = ResourceSite::Groups()->CreateGroup("Yard");
