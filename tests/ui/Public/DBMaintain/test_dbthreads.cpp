@@ -154,6 +154,7 @@ TEST_F(DBThreadTest, ToolThatFailsHangsOrIsMissing)
         {"crash", [](DBThreadTest& t) { t.FakeTool("tool.sh", "kill -SEGV $$"); }, 0, 5000},
         {"hangs past the time-out", [](DBThreadTest& t) { t.FakeTool("tool.sh", "exec sleep 30"); }, 0, 5000},
         {"missing", [](DBThreadTest& t) { t.UseTool("NoSuchTool"); }, 0, 5000},
+        {"empty name", [](DBThreadTest& t) { t.UseTool(""); }, 0, 5000},
         {"not a plain file name",
          [](DBThreadTest& t) {
              t.FakeTool("sub/tool.sh", "touch \"$0.ran\"; exit 1");
@@ -175,6 +176,34 @@ TEST_F(DBThreadTest, ToolThatFailsHangsOrIsMissing)
         EXPECT_FALSE(fs::exists(Prepared()));
     }
     EXPECT_FALSE(fs::exists(P("sub/tool.sh.ran")));
+}
+
+TEST_F(DBThreadTest, ToolNameFromSetupXml)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        const char* name;
+    } cases[] = {
+        {"no entry", "<Setup><LogLevel><Value>1</Value></LogLevel></Setup>", "VovUzoApp"},
+        {"entry without value", "<Setup><DBToolName/></Setup>", ""},
+        {"nested value", "<Setup><DBToolName><x><Value>Tool2</Value></x></DBToolName></Setup>", "Tool2"},
+        {"first entry wins",
+         "<Setup><DBToolName><Value>A</Value></DBToolName><DBToolName><Value>B</Value></DBToolName></Setup>", "A"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteText(P("case.xml"), c.xml);
+        ClientConfigMgr config;
+        EXPECT_TRUE(config.LoadConfigXml(Q(P("case.xml"))));
+        EXPECT_EQ(config.GetDBToolName().toStdString(), c.name);
+    }
+    ClientConfigMgr broken;
+    WriteText(P("broken.xml"), "<Setup><DBToolName>");
+    EXPECT_FALSE(broken.LoadConfigXml(Q(P("broken.xml"))));
+    EXPECT_EQ(broken.GetDBToolName().toStdString(), "VovUzoApp");
 }
 
 TEST_F(DBThreadTest, ExportWhileTheLogWriterWrites)
