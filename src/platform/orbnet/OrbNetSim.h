@@ -72,7 +72,8 @@ bool GetMediaServerPorts(const std::string& address, uint16_t* listenPort, uint1
 // ---- Faults ---------------------------------------------------------------
 // The next `times` calls of `call` (e.g. "ORBNET_GetDVRConfig") fail with
 // `error`; times < 0 fails them until ClearFaults. serial and command narrow
-// it to one device or one command / ability type (0 = any).
+// it to one device or one command / ability type (0 = any); a login or an
+// IP-server request counts for the device it would reach.
 void FailCall(const std::string& call, int times, uint32_t error, const std::string& serial = "",
               uint32_t command = 0);
 // Every call of `call` (empty: every call) waits this long first.

@@ -139,7 +139,7 @@ int ORBNET_Login_V30(const char* sDVRIP, uint16_t wDVRPort, const char* sUserNam
         return -1;
     }
     uint32_t err = 0;
-    if (Engine::Instance().Inject("ORBNET_Login_V30", "", 0, &err)) {
+    if (Engine::Instance().Inject("ORBNET_Login_V30", Engine::Instance().SerialAt(address, wDVRPort), 0, &err)) {
         call.Err(err);
         return -1;
     }
@@ -182,7 +182,8 @@ static ORBNET_BOOL ResolveSvr(const char* name, const char* sServerIP, uint16_t 
     if (server.empty() || sGetIP == nullptr)
         return call.Err(ORBNET_PARAMETER_ERROR);
     uint32_t err = 0;
-    if (Engine::Instance().Inject(name, serial, 0, &err))
+    if (Engine::Instance().Inject(name, Engine::Instance().SerialAtServer(server, wServerPort, devName, serial), 0,
+                                  &err))
         return call.Err(err);
     std::string address, found;
     uint16_t port = 0;

@@ -214,16 +214,32 @@ bool Engine::Resolve(int loginId, CallContext* ctx, uint32_t* error, bool requir
     return true;
 }
 
+const SimIpServerEntry* Engine::ServerEntry(const std::string& server, uint16_t port, const std::string& name,
+                                            const std::string& serial, bool* serverFound)
+{
+    const SimIpServer* srv = nullptr;
+    for (const auto& s : m_site.ipServers)
+        if (s.address == server && s.port == port)
+            srv = &s;
+    *serverFound = srv != nullptr;
+    if (!srv || name.empty() == serial.empty())
+        return nullptr;
+    for (const auto& e : srv->entries) {
+        bool match = serial.empty() ? (!e.name.empty() && e.name == name) : (e.bySerial && e.serial == serial);
+        if (match)
+            return m_bySerial.count(e.serial) ? &e : nullptr;
+    }
+    return nullptr;
+}
+
 bool Engine::ResolveByServer(const std::string& server, uint16_t port, const std::string& name,
                              const std::string& serial, std::string* address, uint16_t* devicePort,
                              uint32_t* error, std::string* foundSerial)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const SimIpServer* srv = nullptr;
-    for (const auto& s : m_site.ipServers)
-        if (s.address == server && s.port == port)
-            srv = &s;
-    if (!srv) {
+    bool serverFound = false;
+    const SimIpServerEntry* e = ServerEntry(server, port, name, serial, &serverFound);
+    if (!serverFound) {
         *error = ORBNET_NETWORK_FAIL_CONNECT;
         return false;
     }
@@ -231,21 +247,32 @@ bool Engine::ResolveByServer(const std::string& server, uint16_t port, const std
         *error = ORBNET_PARAMETER_ERROR;
         return false;
     }
-    for (const auto& e : srv->entries) {
-        bool match = serial.empty() ? (!e.name.empty() && e.name == name) : (e.bySerial && e.serial == serial);
-        if (!match)
-            continue;
-        auto dev = m_bySerial.find(e.serial);
-        if (dev == m_bySerial.end())
-            break;
-        *address = dev->second->desc.addresses.front();
-        *devicePort = dev->second->desc.port;
-        *foundSerial = e.serial;
-        return true;
+    if (!e) {
+        // The server answers, but does not know the device.
+        *error = ORBNET_OPERATION_FAILED;
+        return false;
     }
-    // The server answers, but does not know the device.
-    *error = ORBNET_OPERATION_FAILED;
-    return false;
+    const SimDevice& d = m_bySerial[e->serial]->desc;
+    *address = d.addresses.front();
+    *devicePort = d.port;
+    *foundSerial = e->serial;
+    return true;
+}
+
+std::string Engine::SerialAt(const std::string& address, uint16_t port)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_byEndpoint.find(address + ":" + std::to_string(port));
+    return it == m_byEndpoint.end() ? std::string() : it->second->desc.serial;
+}
+
+std::string Engine::SerialAtServer(const std::string& server, uint16_t port, const std::string& name,
+                                   const std::string& serial)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool serverFound = false;
+    const SimIpServerEntry* e = ServerEntry(server, port, name, serial, &serverFound);
+    return e ? e->serial : std::string();
 }
 
 bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* out, uint32_t size,

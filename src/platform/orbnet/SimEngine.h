@@ -77,6 +77,13 @@ public:
                          const std::string& serial, std::string* address, uint16_t* devicePort, uint32_t* error,
                          std::string* foundSerial);
 
+    // The serial of the device a call would reach, so that a fault narrowed
+    // to a device also hits calls made before any login: the device at an
+    // address, or the one an IP server answers for. Empty when none.
+    std::string SerialAt(const std::string& address, uint16_t port);
+    std::string SerialAtServer(const std::string& server, uint16_t port, const std::string& name,
+                               const std::string& serial);
+
     // Records (guarded by the engine lock)
     bool GetConfig(DeviceState& dev, uint32_t command, int channel, void* out, uint32_t size, uint32_t* returned,
                    uint32_t* error);
@@ -120,6 +127,8 @@ private:
     void ExceptionThread();
     void InvalidateDerived(DeviceState& dev);
     std::vector<int> LoginsOf(const DeviceState* dev);
+    const SimIpServerEntry* ServerEntry(const std::string& server, uint16_t port, const std::string& name,
+                                        const std::string& serial, bool* serverFound);
 
     std::mutex m_mutex;
     bool m_loaded = false;

@@ -4,6 +4,7 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -266,6 +267,10 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
         !ParseAlarmInputs(r, v, "alarmInputs", false, &d->alarmInputs, where) ||
         !ParseAlarmInputs(r, v, "ipAlarmInputs", true, &d->ipAlarmInputs, where))
         return false;
+    // The client reads the configuration of the k-th IP alarm input in use at
+    // 32 + k, counting in table order, whatever order the file lists them in.
+    std::stable_sort(d->ipAlarmInputs.begin(), d->ipAlarmInputs.end(),
+                     [](const SimAlarmIn& a, const SimAlarmIn& b) { return a.number < b.number; });
     if (d->IpStart() + static_cast<int>(d->ip.size()) - 1 > 255)
         return r.Fail(where, "IP channel numbers above 255");
     if (v.isMember("analogNames")) {

@@ -264,3 +264,36 @@ TEST(OrbNetSiteRecords, SiteRecordsOverrideTheDerivedBytes)
         "records":[{"command":1040,"bytes":{"116":3}}]}]})", &error));
     EXPECT_NE(std::string::npos, error.find("out of range")) << error;
 }
+
+// The k-th IP alarm input in table order is configured at 32 + k, also when
+// the site file lists the inputs in another order.
+TEST(OrbNetSiteRecords, IpAlarmInputsAreConfiguredInTableOrder)
+{
+    const std::string site = R"({"devices":[{"serial":"R2","typeCode":2204,"address":"192.0.2.2","password":"p",
+        "analog":1,"ip":3,
+        "ipAlarmInputs":[{"number":5,"ipDevice":3,"name":"Late","channels":[35]},
+                         {"number":2,"ipDevice":1,"name":"Early","channels":[33]}]}]})";
+    std::string error;
+    ASSERT_TRUE(OrbNetSim::LoadSite(site, &error)) << error;
+    ASSERT_TRUE(ORBNET_Init());
+    ORBNET_DEVICEINFO_V30 info{};
+    int id = ORBNET_Login_V30("192.0.2.2", 8000, "admin", "p", &info);
+    ASSERT_GE(id, 0);
+    uint32_t returned = 0;
+    ORBNET_IPALARMINCFG table{};
+    ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1050, 0, &table, sizeof table, &returned));
+    EXPECT_EQ(1, table.struIPAlarmInInfo[2].byIPID);
+    EXPECT_EQ(3, table.struIPAlarmInInfo[5].byIPID);
+    const struct {
+        int channel;
+        const char* name;
+        int linked;   // index of the record-channel flag that is set
+    } cases[] = {{32, "Early", 32}, {33, "Late", 34}};
+    for (const auto& c : cases) {
+        ORBNET_ALARMINCFG_V30 in{};
+        ASSERT_TRUE(ORBNET_GetDVRConfig(id, 1024, c.channel, &in, sizeof in, &returned)) << c.channel;
+        EXPECT_EQ(c.name, Name32(in.sAlarmInName));
+        EXPECT_EQ(1, in.byRelRecordChan[c.linked]) << c.channel;
+    }
+    ORBNET_Cleanup();
+}

@@ -273,6 +273,27 @@ TEST_F(OrbNetTest, InjectedFaultsAndTheJournal)
     EXPECT_EQ(1, OrbNetSim::CountCalls("ORBNET_GetDVRConfig", 1002));
 }
 
+// Faults narrowed to one device also reach the calls made before a login:
+// the login itself and the IP-server request, whichever way it names it.
+TEST_F(OrbNetTest, DeviceFaultsHitLoginsAndIpServerRequests)
+{
+    OrbNetSim::FailCall("ORBNET_Login_V30", -1, 10, "REC4-0001");
+    EXPECT_EQ(-1, Login("198.51.100.10"));   // the device's second address
+    EXPECT_EQ(10u, ORBNET_GetLastError());
+    EXPECT_GE(Login("192.0.2.30", 8100, "secret3"), 0);   // another device
+
+    OrbNetSim::FailCall("ORBNET_GetDVRIPByResolveSvr_EX", -1, 10, "REC4-0001");
+    const unsigned char name[] = "hq";
+    const unsigned char store[] = "store";
+    const unsigned char none[] = "";
+    char address[65] = {};
+    uint32_t port = 0;
+    EXPECT_FALSE(ORBNET_GetDVRIPByResolveSvr_EX("192.0.2.100", 7071, name, 2, none, 0, address, &port));
+    EXPECT_EQ(10u, ORBNET_GetLastError());
+    EXPECT_TRUE(ORBNET_GetDVRIPByResolveSvr_EX("192.0.2.100", 7071, store, 5, none, 0, address, &port));
+    EXPECT_STREQ("192.0.2.30", address);
+}
+
 TEST_F(OrbNetTest, LatencyDelaysTheCall)
 {
     OrbNetSim::SetLatency("ORBNET_Login_V30", 60);
