@@ -24,6 +24,11 @@ QString Tr(const char* pszText)
     return QCoreApplication::translate("CDBImportThread", pszText);
 }
 
+QString TrExport(const char* pszText)
+{
+    return QCoreApplication::translate("CDBExportThread", pszText);
+}
+
 // A new folder beside the given path ("<path>.XXXXXX"), or in the system's
 // temporary folder when that is not possible; "" when neither works.
 std::string MakeTempDirBeside(const std::string& strPath, const char* pszFallbackPrefix)
@@ -262,13 +267,13 @@ bool CDBExportThread::Process()
     KIVO_FILE_INFO info;
     if (Kivo_PathStat(strExport.c_str(), &info) == 0 && info.type == KIVO_FILE_TYPE_DIR)
     {
-        SetFailure(Tr("Failed to export the database, can not operate file. ") + m_strExportFile);
+        SetFailure(TrExport("Failed to export the database, can not operate file. ") + m_strExportFile);
         return false;
     }
     const std::string strFolder = MakeTempDirBeside(strExport, nullptr);
     if (strFolder.empty())
     {
-        SetFailure(Tr("Failed to export the database, can not operate dir. ") +
+        SetFailure(TrExport("Failed to export the database, can not operate dir. ") +
                    QString::fromLocal8Bit((strExport + ".XXXXXX").c_str()));
         return false;
     }
@@ -278,12 +283,12 @@ bool CDBExportThread::Process()
     const std::string strArchive = strFolder + "/VovUzo.zip";
     std::string strDetail;
     if (!QFileInfo::exists(strSource))
-        SetFailure(Tr("Failed to export the database, database file does not exist. ") + strSource);
+        SetFailure(TrExport("Failed to export the database, database file does not exist. ") + strSource);
     else if (!BackupDatabase(qCorvane::ConvertFromUnicodeQString(strSource, false), strCopy, strDetail))
     {
         WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CDBExportThread::Process]Copy of the database failed: %s",
                  strDetail.c_str());
-        SetFailure(Tr("Failed to export the database, database file are not operated. ") +
+        SetFailure(TrExport("Failed to export the database, database file are not operated. ") +
                    QString::fromLocal8Bit(strCopy.c_str()));
     }
     else
@@ -291,10 +296,10 @@ bool CDBExportThread::Process()
         const int iCode = DBMaintain::RunDBTool(QStringList() << "-compress" << QString::fromLocal8Bit(strCopy.c_str())
                                                               << QString::fromLocal8Bit(strArchive.c_str()));
         if (iCode != 1)
-            SetFailure(Tr("Failed to export the database, failed to compress database files. Error code: ") +
+            SetFailure(TrExport("Failed to export the database, failed to compress database files. Error code: ") +
                        QString::number(iCode));
         else if (Kivo_RenameFile(strArchive.c_str(), strExport.c_str()) != 0)
-            SetFailure(Tr("Failed to export the database, can not operate file. ") + m_strExportFile);
+            SetFailure(TrExport("Failed to export the database, can not operate file. ") + m_strExportFile);
         else
             Reset();
     }
