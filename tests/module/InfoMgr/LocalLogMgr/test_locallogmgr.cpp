@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <atomic>
 #include <ctime>
 #include <string>
@@ -86,6 +88,26 @@ TEST_F(LocalLogTest, AFailingWriteIsDroppedAndTheRestOfTheBatchKept) {
     EXPECT_EQ(SystemContents(), (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(Mgr()->GetQueuedCount(), 0u);
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+}
+
+TEST_F(LocalLogTest, ABatchThatCannotBeginIsKeptForTheNextOne) {
+    // Another writer holds the database: the batch cannot begin.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(m_site.Db().Path().c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    const long lNow = static_cast<long>(time(nullptr));
+    Mgr()->AddSystemLog(lNow, tagSystemLog::Lock, "first", 1u);
+    Mgr()->AddSystemLog(lNow, tagSystemLog::UnLock, "second", 1u);
+    Mgr()->ExecuteCmd();
+    EXPECT_EQ(Mgr()->GetQueuedCount(), 2u);
+    EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+    Mgr()->AddSystemLog(lNow, tagSystemLog::UserLogout, "third", 1u);
+
+    sqlite3_exec(pOther, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(pOther);
+    Mgr()->ExecuteCmd();
+    EXPECT_EQ(SystemContents(), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(Mgr()->GetQueuedCount(), 0u);
 }
 
 TEST_F(LocalLogTest, RetentionCutsAtLocalMidnightAndRunsOnceADay) {
