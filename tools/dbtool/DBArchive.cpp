@@ -127,6 +127,12 @@ bool CompressFile(const std::string& strFile, const std::string& strArchive, std
         zip_discard(za);
         return false;
     }
+    // The archive carries the encoded credentials of the database.
+    if (chmod(strArchive.c_str(), S_IRUSR | S_IWUSR) != 0)
+    {
+        strError = std::string("cannot restrict ") + strArchive + ": " + std::strerror(errno);
+        return false;
+    }
     return true;
 }
 

@@ -104,6 +104,7 @@ TEST_F(DBToolTest, CompressThenDecompressGivesTheFileBack)
     Corvane::TempDb::BuildFromSchema(db.string());
     const fs::path zip = m_dir / "out.zip";
     ASSERT_EQ(RunTool({"-compress", db.string(), zip.string()}), 1);
+    EXPECT_EQ(fs::status(zip).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     const fs::path folder = m_dir / "unpacked";
     ASSERT_EQ(RunTool({"-decompress", zip.string(), folder.string()}), 1);
     EXPECT_EQ(ReadFile(folder / "VovUzo.db"), ReadFile(db));
