@@ -48,17 +48,20 @@ CSQLite3Conn* CBaseProcess::SharedConn(int iWhich, const char* pszFile)
         return pConn;
     slot.owner.reset(new CSQLite3Conn);
     pConn = slot.owner.get();
-    // Published before the open: a failed open leaves a closed connection
-    // that later callers get without a second attempt.
-    slot.pConn.store(pConn, std::memory_order_release);
+    // Published only once the open has been tried, so that no caller on the
+    // unlocked path gets a connection that is still being opened. A failed
+    // open is published too: later callers get the closed connection without
+    // a second attempt.
     try
     {
         pConn->Open(g_struStrResource.strDBDir + pszFile);
     }
     catch (const CSQlite3Error& err)
     {
+        slot.pConn.store(pConn, std::memory_order_release);
         throw CError(ERROR_LEVEL1_SQLITE, err.m_strErrorMsg, err.m_iErrorCode);
     }
+    slot.pConn.store(pConn, std::memory_order_release);
     return pConn;
 }
 

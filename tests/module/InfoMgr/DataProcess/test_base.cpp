@@ -7,6 +7,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
@@ -59,19 +60,32 @@ TEST(SharedConnection, OpensVovUzoInTheDatabaseFolder)
 TEST(SharedConnection, ConcurrentFirstCallsOpenOnce)
 {
     TempDb db;
-    std::promise<void> go;
-    std::shared_future<void> start = go.get_future().share();
-    std::vector<std::future<CSQLite3Conn*>> results;
-    for (int i = 0; i < 8; ++i)
-        results.push_back(std::async(std::launch::async, [start] {
-            start.wait();
-            return CBaseProcess::GetSQLite3Conn();
-        }));
-    go.set_value();
-    CSQLite3Conn* first = results[0].get();
-    for (size_t i = 1; i < results.size(); ++i)
-        EXPECT_EQ(results[i].get(), first);
-    EXPECT_TRUE(first->IsOpen());
+    // Each caller must get the connection already open, also one that comes
+    // while another thread is still opening it (checked the moment it
+    // returns). Several rounds on a fresh process state widen the chance of
+    // meeting the open in progress.
+    for (int round = 0; round < 40; ++round)
+    {
+        CBaseProcess::ResetSharedConnections();
+        std::promise<void> go;
+        std::shared_future<void> start = go.get_future().share();
+        std::vector<std::future<std::pair<CSQLite3Conn*, bool>>> results;
+        for (int i = 0; i < 8; ++i)
+            results.push_back(std::async(std::launch::async, [start] {
+                start.wait();
+                CSQLite3Conn* pConn = CBaseProcess::GetSQLite3Conn();
+                return std::make_pair(pConn, pConn->m_pDB != nullptr);
+            }));
+        go.set_value();
+        const std::pair<CSQLite3Conn*, bool> first = results[0].get();
+        EXPECT_TRUE(first.second) << "round " << round;
+        for (size_t i = 1; i < results.size(); ++i)
+        {
+            const std::pair<CSQLite3Conn*, bool> r = results[i].get();
+            EXPECT_EQ(r.first, first.first);
+            EXPECT_TRUE(r.second) << "round " << round << ": a caller got the connection before it was open";
+        }
+    }
 }
 
 TEST(SharedConnection, FailedOpenThrowsOnceThenStaysClosed)
