@@ -46,8 +46,28 @@ void CSQLite3Conn::Open(const std::string& strPath)
     OpenWithFlags(strPath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
 }
 
+namespace {
+
+// A journal left beside the file by a crash inside a transaction is "hot":
+// SQLite reads the file only after rolling the journal back, which a
+// read-only connection cannot do. Such a file is opened once for writing
+// (never created) and read, so that SQLite recovers it.
+void RecoverHotJournal(const std::string& strPath)
+{
+    struct stat st;
+    if (stat((strPath + "-journal").c_str(), &st) != 0 || st.st_size == 0)
+        return;
+    sqlite3* pDB = nullptr;
+    if (sqlite3_open_v2(strPath.c_str(), &pDB, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        sqlite3_exec(pDB, "SELECT COUNT(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    sqlite3_close(pDB);
+}
+
+} // namespace
+
 void CSQLite3Conn::OpenReadOnly(const std::string& strPath)
 {
+    RecoverHotJournal(strPath);
     OpenWithFlags(strPath, SQLITE_OPEN_READONLY);
 }
 

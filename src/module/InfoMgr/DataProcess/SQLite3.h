@@ -112,7 +112,8 @@ public:
     // Closes first when open. Throws CSQlite3Error (and leaves m_pDB null) on failure.
     void Open(const std::string& strPath);
     // Opens an existing file for reading only; a missing file is an error
-    // and is never created.
+    // and is never created. A file left with a hot journal (a crash inside a
+    // transaction) is first recovered by SQLite, as any open would.
     void OpenReadOnly(const std::string& strPath);
 
     // Closed: true. A transaction still open is rolled back. Then closes:

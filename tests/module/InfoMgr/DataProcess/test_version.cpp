@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -101,6 +102,38 @@ TEST(DBVersion, ReadingAMissingFileCreatesNothing)
     EXPECT_TRUE(CVovUzoParser::GetVersion(path).IsZero());
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_FALSE(CVovUzoParser::m_strLastErrorMsg.empty());
+}
+
+TEST(DBVersion, FileLeftByACrashInsideATransactionIsRecoveredAndRead)
+{
+    TempDb db;
+    const std::string path = db.Dir() + "crashed.db";
+    TempDb::BuildFromSchema(path);
+    // The sqlite3 shell changes the version inside a transaction, spills the
+    // change into the file and is killed before the commit: a hot journal
+    // stays beside the file.
+    const std::string script = db.Dir() + "crash.sql";
+    std::ofstream(script) << "PRAGMA cache_size = 1;\n"
+                             "BEGIN;\n"
+                             "UPDATE TCfg_SystemParam SET DatabaseVersion = 5 WHERE ConfigType = 0;\n"
+                             "INSERT INTO TLog_System (HappenTime, LogType, Content, CurrentUserLSH) "
+                             "SELECT '2020-01-01 00:00:00', 0, hex(randomblob(200)), 1 FROM (WITH RECURSIVE "
+                             "n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 2000) SELECT x FROM n);\n"
+                             ".system kill -9 $PPID\n"
+                             "COMMIT;\n";
+    const std::string cmd = std::string("'") + CORVANE_SQLITE3_SHELL + "' '" + path + "' < '" + script +
+                            "' > /dev/null 2>&1";
+    (void)std::system(cmd.c_str());
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+
+    // The version read gives the committed version, not an unreadable file.
+    EXPECT_EQ(CVovUzoParser::GetVersion(path).ToString(), "1.0.2.0");
+    EXPECT_FALSE(std::filesystem::exists(path + "-journal"));
+    CSQLite3Conn conn;
+    conn.OpenReadOnly(path);
+    CSQLite3Recordset rs;
+    conn.Execute("SELECT COUNT(*) FROM TLog_System;", rs);
+    EXPECT_EQ(rs.GetInt(0), 0);
 }
 
 TEST(TemplateDatabase, HoldsEveryTableAndTheSeedRows)
