@@ -484,8 +484,12 @@ void Engine::SetExceptionCallback(ORBNET_EXCEPTION_CALLBACK cb, void* user)
 void Engine::PostException(uint32_t type, int loginId, int handle)
 {
     std::lock_guard<std::mutex> lock(m_queueMutex);
-    if (!m_thread.joinable()) {
-        m_stopThread = false;
+    if (!m_threadRunning) {
+        // A thread that left its loop has nothing more to do; the thread
+        // object is only touched under this lock, also by Stop.
+        if (m_thread.joinable())
+            m_thread.join();
+        m_threadRunning = true;
         m_thread = std::thread(&Engine::ExceptionThread, this);
     }
     m_queue.push_back(Report{type, loginId, handle});
@@ -497,8 +501,11 @@ void Engine::ExceptionThread()
     std::unique_lock<std::mutex> lock(m_queueMutex);
     for (;;) {
         m_queueCv.wait(lock, [this] { return m_stopThread || !m_queue.empty(); });
-        if (m_stopThread && m_queue.empty())
+        if (m_stopThread) {
+            m_threadRunning = false;
+            m_queueCv.notify_all();
             return;
+        }
         Report r = m_queue.front();
         m_queue.pop_front();
         ++m_delivering;
@@ -523,17 +530,26 @@ bool Engine::WaitIdle(int timeoutMs)
 
 void Engine::Stop()
 {
+    std::thread thread;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stopThread = true;
         m_queue.clear();
         m_queueCv.notify_all();
+        thread = std::move(m_thread);
     }
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
-        m_thread.join();
-    else if (m_thread.joinable())
-        m_thread.detach();
-    std::lock_guard<std::mutex> lock(m_queueMutex);
+    // Stopped from inside a callback: this thread goes on delivering.
+    const bool self = thread.joinable() && thread.get_id() == std::this_thread::get_id();
+    if (self)
+        thread.detach();
+    else if (thread.joinable())
+        thread.join();
+    std::unique_lock<std::mutex> lock(m_queueMutex);
+    // A thread started while the old one was joined sees the stop as well;
+    // reports posted meanwhile went with the library.
+    if (!self)
+        m_queueCv.wait(lock, [this] { return !m_threadRunning; });
+    m_queue.clear();
     m_stopThread = false;
 }
 

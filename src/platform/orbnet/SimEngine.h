@@ -162,7 +162,8 @@ private:
         int handle;
     };
     std::deque<Report> m_queue;
-    std::thread m_thread;
+    std::thread m_thread;          // guarded by m_queueMutex
+    bool m_threadRunning = false;  // m_thread is inside its loop
     bool m_stopThread = false;
     int m_delivering = 0;
 };

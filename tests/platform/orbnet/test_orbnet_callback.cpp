@@ -1,5 +1,6 @@
 #include "SiteFixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -119,4 +120,41 @@ TEST_F(OrbNetTest, RemovingTheCallbackWaitsForACallInProgress)
     ASSERT_TRUE(ORBNET_SetExceptionCallBack_V30(0, nullptr, nullptr, nullptr));
     std::lock_guard<std::mutex> lock(slow.mutex);
     EXPECT_TRUE(slow.finished);
+}
+
+// Reports raised while the library is being released and started again are
+// dropped with it, and delivery works afterwards; a cleanup from inside the
+// callback does not wait for itself.
+TEST_F(OrbNetTest, ReportsDuringCleanupAndCleanupFromTheCallback)
+{
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop)
+            OrbNetSim::RaiseException(1, 0x8001);
+    });
+    for (int i = 0; i < 30; ++i) {
+        ORBNET_Cleanup();
+        ASSERT_TRUE(ORBNET_Init());
+    }
+    stop = true;
+    poster.join();
+
+    struct Cleaner {
+        static void Callback(uint32_t type, int login, int handle, void* user)
+        {
+            if (type == 0x8000)
+                ORBNET_Cleanup();
+            Reports::Callback(type, login, handle, user);
+        }
+    };
+    Reports reports;
+    ASSERT_TRUE(OrbNetSim::WaitForCallbacks());
+    ASSERT_TRUE(ORBNET_SetExceptionCallBack_V30(0, nullptr, &Cleaner::Callback, &reports));
+    OrbNetSim::RaiseException(5, 0x8000);
+    ASSERT_TRUE(reports.WaitFor(1));
+    ASSERT_TRUE(ORBNET_Init());   // the fixture's cleanup releases it again
+    OrbNetSim::RaiseException(6, 0x8001);
+    ASSERT_TRUE(reports.WaitFor(2));
+    std::lock_guard<std::mutex> lock(reports.mutex);
+    EXPECT_EQ(6, reports.entries.back().login);
 }
