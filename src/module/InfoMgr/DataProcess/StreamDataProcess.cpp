@@ -1,5 +1,7 @@
 #include "module/InfoMgr/DataProcess/StreamDataProcess.h"
 
+#include <climits>
+#include <cstddef>
 #include <new>
 #include "module/InfoMgr/DataProcess/DependentRows.h"
 #include "module/InfoMgr/DataProcess/GatewayCommon.h"
@@ -8,6 +10,12 @@
 namespace Corvane {
 
 namespace {
+
+// An element count for a "%d" of the log, capped at the largest int.
+int LogCount(std::size_t n)
+{
+    return n > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(n);
+}
 
 void ReadStream(const CSQLite3Recordset& rs, tagStreamData& s)
 {
@@ -68,7 +76,7 @@ void CStreamDataProcess::SelectByGroupLSH(std::vector<tagStreamData>& vecData, u
         WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
                  "[qz][CStreamDataProcess::SelectByGroupLSH]Vector exceeds the maximum limit, max size: %d, real "
                  "size: %d",
-                 static_cast<int>(vecData.max_size()), static_cast<int>(vecData.size()));
+                 LogCount(vecData.max_size()), LogCount(vecData.size()));
     }
 }
 
@@ -91,7 +99,7 @@ void CStreamDataProcess::SelectBySMSLSH(std::vector<unsigned int>& vecLSH, unsig
         WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
                  "[qz][CStreamDataProcess::SelectBySMSLSH]Vector exceeds the maximum limit, max size: %d, real "
                  "size: %d",
-                 static_cast<int>(vecLSH.max_size()), static_cast<int>(vecLSH.size()));
+                 LogCount(vecLSH.max_size()), LogCount(vecLSH.size()));
     }
 }
 
