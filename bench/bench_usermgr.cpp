@@ -58,15 +58,6 @@ BENCHMARK(BM_VerifyCurUserPermis);
 // The same with an index that covers the camera key: the shipped index
 // (UserLSH, PermissionType) leaves each check scanning the user's 4,000 rows
 // of that type.
-void BM_VerifyCurUserPermisCameraIndex(benchmark::State& state) {
-    if (!g_pSite) g_pSite.reset(new Site());
-    TempDb::Exec(
-        "CREATE INDEX IF NOT EXISTS IX_Bench_UserTypeStream ON TInfo_UserPermission (UserLSH, PermissionType, "
-        "StreamLSH);");
-    BM_VerifyCurUserPermis(state);
-}
-BENCHMARK(BM_VerifyCurUserPermisCameraIndex);
-
 void BM_VerifyGlobalPermis(benchmark::State& state) {
     if (!g_pSite) g_pSite.reset(new Site());
     CUserMgr* pMgr = CSingleton<CUserMgr>::Instance();

@@ -305,7 +305,9 @@ CREATE TABLE TInfo_UserPermission (
     StreamLSH      INTEGER,
     PermissionType INTEGER
 );
-CREATE INDEX IX_UserPermission_User ON TInfo_UserPermission (UserLSH, PermissionType);
+-- Every operator action asks for one right of one camera or device.
+CREATE INDEX IX_UserPermission_User ON TInfo_UserPermission (UserLSH, PermissionType, StreamLSH);
+CREATE INDEX IX_UserPermission_UserDevice ON TInfo_UserPermission (UserLSH, PermissionType, DeviceLSH);
 CREATE INDEX IX_UserPermission_Stream ON TInfo_UserPermission (StreamLSH);
 CREATE INDEX IX_UserPermission_Device ON TInfo_UserPermission (DeviceLSH);
 
