@@ -46,8 +46,9 @@ TEST_F(LoginWorker, PassesLogInRefreshAndRetry)
     // A failed device is tried again, pass after pass.
     ASSERT_TRUE(hBad->ModifyInIPMode("bad", "192.0.2.40", 8000, "admin", "pw-c", ""));
     ASSERT_TRUE(DeviceTest::WaitFor([&] { return hBad->IsLogin(); }));
-    EXPECT_GE(all.Workers()[0]->GetFinishedPasses(), 2u);
-    EXPECT_GE(all.Workers()[2]->GetFinishedPasses(), 1u);
+    // Passes go on whatever the machine's load: wait for them, do not race them.
+    EXPECT_TRUE(DeviceTest::WaitFor([&] { return all.Workers()[0]->GetFinishedPasses() >= 2u; }));
+    EXPECT_TRUE(DeviceTest::WaitFor([&] { return all.Workers()[2]->GetFinishedPasses() >= 1u; }));
 
     all.StopAll();
     EXPECT_TRUE(all.Workers().empty());
