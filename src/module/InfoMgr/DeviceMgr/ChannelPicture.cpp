@@ -65,10 +65,14 @@ Kivo_Mutex& MakeDirGuard()
 void MakeDir()
 {
     std::lock_guard<Kivo_Mutex> lock(MakeDirGuard());
-    strPictureDir = GetCurExeDir() + "ChannelPicture/";
+    // Filled once: a second caller that also found it empty must not
+    // replace the text while the first one reads it.
+    if (strPictureDir.empty())
+        strPictureDir = GetCurExeDir() + "ChannelPicture/";
 }
 
-const std::string& PictureDir()
+// A copy, read under the guard: the loader and preview threads ask at once.
+std::string PictureDir()
 {
     {
         std::lock_guard<Kivo_Mutex> lock(MakeDirGuard());
@@ -76,6 +80,7 @@ const std::string& PictureDir()
             return strPictureDir;
     }
     MakeDir();
+    std::lock_guard<Kivo_Mutex> lock(MakeDirGuard());
     return strPictureDir;
 }
 
@@ -249,7 +254,7 @@ std::string CChanelPicture::GetPicturePath(const CHandle<CChannel>& hChannel, bo
         if (!bRefresh && !strStored.empty() && Kivo_AccessFile(strStored.c_str(), KIVO_ACCESS_EXIST) == 0)
             return strStored;
 
-        const std::string& strDir = PictureDir();
+        const std::string strDir = PictureDir();
         if (data.ChannelType == CChannel::CHANNEL_ZERO) {
             const std::string strExample = strDir + "example_pic.png";
             hChannel->SetPicturePath(strExample);

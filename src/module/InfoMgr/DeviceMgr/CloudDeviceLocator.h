@@ -6,8 +6,8 @@ namespace Corvane {
 
 // What the login of cloud-account devices needs of the cloud account: the
 // token store and the device-information request. The cloud client installs
-// its implementation at start; until one is installed, cloud devices cannot
-// log in.
+// its implementation at start; until one is installed no token is held, and
+// cloud devices log in at their stored address and port.
 class ICloudDeviceLocator
 {
 public:

@@ -190,16 +190,10 @@ bool CDevice::Login()
         break;
     }
     case LoginType::CloudAccount: {
+        // Without the cloud account service no token can be held: the
+        // device is reached at its stored (last cloud-reported) address.
         ICloudDeviceLocator* pCloud = GetCloudDeviceLocator();
-        if (pCloud == nullptr) {
-            DEVICE_LOG(1,
-                       "[qz][CDevice]Login device failed, device name: '%s': the cloud account service is not "
-                       "available",
-                       data.Name);
-            SetLastErrorCode(OwnError(ERR_DEVICE_LOGIN));
-            return LoginFailed(lock);
-        }
-        if (pCloud->IsTokenValid()) {
+        if (pCloud != nullptr && pCloud->IsTokenValid()) {
             std::string strToken, strArea;
             long lExpiry = 0;
             pCloud->GetToken(strToken, strArea, lExpiry);

@@ -148,6 +148,8 @@ bool CNVR::Login()
     bool bDeviceOk = ORBNET_GetDVRConfig(m_lUserID, ORBNET_GET_DEVICECFG, 0, vecDevice.data(),
                                          kDeviceParamSize, &uiReturned) != 0;
     unsigned int uiDeviceError = bDeviceOk ? 0 : ORBNET_GetLastError();
+    if (bDeviceOk)
+        m_bDeviceParam = ReadU16(vecDevice.data() + 92) != 0;
 
     std::vector<unsigned char> vecIP(kIPParamSize, 0);
     bool bIPOk = false;
@@ -159,7 +161,6 @@ bool CNVR::Login()
         FailLogin(LibraryError(bDeviceOk ? ORBNET_GetLastError() : uiDeviceError));
         return false;
     }
-    m_bDeviceParam = ReadU16(vecDevice.data() + 92) != 0;
     m_iStartChan = struInfo.byStartChan;
     m_iFirstIPChan = static_cast<int>(ReadU32(vecIP.data() + 16));
     m_iIPChanNum = static_cast<int>(ReadU32(vecIP.data() + 12));
@@ -197,18 +198,23 @@ void CNVR::Logout()
         NotifyObservers(StateLoggedOut);
 }
 
+// The duplicate checks of the modifications run before the NVR's own mutex is
+// taken: they take the manager's mutex and the other NVRs' mutexes, and the
+// manager's readers (FindNVRByUserID, CheckTimeAll) take an NVR's mutex while
+// they hold the manager's. Own key is constant, so the check needs no lock.
 bool CNVR::ModifyInIPOrComDomain(const std::string& strName, const std::string& strAddress, unsigned short usPort,
                                  const std::string& strUserName, const std::string& strPassword, int iLoginType)
 {
-    std::lock_guard<Kivo_Mutex> lock(m_mutex);
-    if (m_lUserID >= 0 || strName.empty() || strAddress.empty() || strUserName.empty())
+    if (strName.empty() || strAddress.empty() || strUserName.empty() || IsLogin())
         return false;
     const bool bTaken = CSingleton<CNVRMgr>::Instance()->IsCondition(
-        [&](const tagNVRData& data) { return IsNameAddressPortExist(data, strName, strAddress, usPort); },
-        m_struNVRData.LSH);
+        [&](const tagNVRData& data) { return IsNameAddressPortExist(data, strName, strAddress, usPort); }, m_uiLSH);
     if (bTaken)
         return false;
 
+    std::lock_guard<Kivo_Mutex> lock(m_mutex);
+    if (m_lUserID >= 0)
+        return false;
     tagNVRData data = m_struNVRData;
     ModelText::Copy(data.Name, strName, 64);
     ModelText::Copy(data.Address, strAddress, 64);
@@ -224,7 +230,6 @@ bool CNVR::ModifyInIPOrComDomain(const std::string& strName, const std::string& 
 bool CNVR::ModifyInIPMode(const std::string& strName, const std::string& strAddress, unsigned short usPort,
                           const std::string& strUserName, const std::string& strPassword)
 {
-    std::lock_guard<Kivo_Mutex> lock(m_mutex);
     return ModifyInIPOrComDomain(strName, strAddress, usPort, strUserName, strPassword, LoginType::IPAddress);
 }
 
@@ -232,7 +237,6 @@ bool CNVR::ModifyInCommonDomainMode(const std::string& strName, const std::strin
                                     unsigned short usPort, const std::string& strUserName,
                                     const std::string& strPassword)
 {
-    std::lock_guard<Kivo_Mutex> lock(m_mutex);
     return ModifyInIPOrComDomain(strName, strAddress, usPort, strUserName, strPassword, LoginType::DomainName);
 }
 
@@ -240,14 +244,14 @@ bool CNVR::ModifyInPrivateDomainMode(const std::string& strName, unsigned short 
                                      const std::string& strUserName, const std::string& strPassword,
                                      const std::string& strIPServerAddr, const std::string& strIdentifier)
 {
-    std::lock_guard<Kivo_Mutex> lock(m_mutex);
     if (strName.empty() || strUserName.empty() || strIPServerAddr.empty() || strIdentifier.empty())
         return false;
     const bool bTaken = CSingleton<CNVRMgr>::Instance()->IsCondition(
-        [&](const tagNVRData& data) { return IsNameExist(data, strName); }, m_struNVRData.LSH);
+        [&](const tagNVRData& data) { return IsNameExist(data, strName); }, m_uiLSH);
     if (bTaken)
         return false;
 
+    std::lock_guard<Kivo_Mutex> lock(m_mutex);
     tagNVRData data = m_struNVRData;
     ModelText::Copy(data.Name, strName, 64);
     data.Port = usPort;

@@ -62,8 +62,9 @@ public:
     CHandle<CNVR> FindNVRByUserID(int lUserID) const;
 
     // True when the predicate holds for any NVR whose key is not uiSkipLSH.
-    // Copies the list under the manager's mutex and tests outside it, so an
-    // NVR may call it while holding its own mutex.
+    // Copies the list under the manager's mutex and tests each record
+    // outside it. Callers hold no NVR mutex: the manager's readers take an
+    // NVR's mutex while they hold the manager's.
     bool IsCondition(const Predicate& pred, unsigned int uiSkipLSH) const;
 
 private:

@@ -85,9 +85,9 @@ TEST_F(DeviceLogin, AddressModes)
                                                       "");
          },
          false, Own(0x10102), nullptr},
+        // No cloud service means no token: the stored (still empty) address is tried.
         {"cloud without the cloud service",
-         [] { return Mgr().CreateDeviceByVX("d11", "", 0, "admin", "pw-a", "REC-A"); }, false, Own(0x10103),
-         nullptr},
+         [] { return Mgr().CreateDeviceByVX("d11", "", 0, "admin", "pw-a", "REC-A"); }, false, 0, ""},
     };
     for (const Case& c : aCases) {
         SCOPED_TRACE(c.what);
@@ -148,6 +148,14 @@ TEST_F(DeviceLogin, CloudDevicesUseTheCloudAddressWhenATokenIsHeld)
     ASSERT_TRUE(hDevice->Login());
     EXPECT_EQ("::1", hDevice->GetLoginAddress());
     hDevice->Logout();
+
+    // Without the cloud service the stored address serves as well.
+    SetCloudDeviceLocator(nullptr);
+    ASSERT_TRUE(hDevice->Login());
+    EXPECT_EQ("::1", hDevice->GetLoginAddress());
+    hDevice->Logout();
+    SetCloudDeviceLocator(&cloud);
+    cloud.m_vecAsked.clear();
 
     // The cloud does not know the device: failure, last error untouched.
     cloud.m_bToken = true;

@@ -1,5 +1,11 @@
 #include "NVRSite.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "module/InfoMgr/DataProcess/NVRDataProcess.h"
 
 using namespace Corvane;
@@ -198,6 +204,54 @@ TEST_F(NVRTestCase, BulkOperationsReportAnyFailure)
     Mgr().LogoutAll();
     EXPECT_FALSE(hGood->IsLogin());
     EXPECT_TRUE(Mgr().FindNVRByUserID(lUserID).IsEmpty());
+}
+
+// A modification used to hold its NVR's mutex while it waited for the
+// manager's, and the manager's readers hold the manager's mutex while they
+// wait for an NVR's: a lookup from another thread then locked both forever.
+TEST_F(NVRTestCase, ModificationDoesNotDeadlockWithALookupOnAnotherThread)
+{
+    CHandle<CNVR> hSlow = Mgr().CreateNVRByIP("slow", "192.0.2.31", 8000, "admin", "pw-b");
+    CHandle<CNVR> hEdited = Mgr().CreateNVRByIP("edited", "127.0.0.1", 8100, "admin", "pw-a");
+    // The parameter reads after the library login are slow; the login holds
+    // "slow"'s mutex through them.
+    OrbNetSim::SetLatency("ORBNET_GetDVRConfig", 300);
+    OrbNetSim::ClearJournal();
+
+    std::thread login([&] { hSlow->Login(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (OrbNetSim::CountCalls("ORBNET_Login_V30") == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(1, OrbNetSim::CountCalls("ORBNET_Login_V30"));
+
+    // The lookup takes the manager's mutex and waits at "slow"; the
+    // modification of "edited" starts behind it.
+    std::promise<void> lookupDone, modifyDone;
+    std::thread lookup([&] {
+        Mgr().FindNVRByUserID(12345);
+        lookupDone.set_value();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    bool bModified = false;
+    std::thread modify([&] {
+        bModified = hEdited->ModifyInIPMode("renamed", "127.0.0.1", 8100, "admin", "pw-a");
+        modifyDone.set_value();
+    });
+
+    const bool bFinished =
+        lookupDone.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready &&
+        modifyDone.get_future().wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    if (!bFinished) {
+        std::fprintf(stderr, "deadlock between an NVR modification and a manager lookup\n");
+        std::_Exit(1); // the stuck threads cannot be joined
+    }
+    login.join();
+    lookup.join();
+    modify.join();
+    OrbNetSim::SetLatency("ORBNET_GetDVRConfig", 0);
+    EXPECT_TRUE(bModified);
+    EXPECT_TRUE(hSlow->IsLogin());
+    EXPECT_STREQ("renamed", Stored(hEdited->GetLSH()).Name);
 }
 
 } // namespace
