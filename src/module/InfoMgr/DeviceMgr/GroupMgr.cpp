@@ -51,10 +51,17 @@ void CGroupMgr::InitGroupMgr() {
     }
 }
 
+// The groups leave memory also when their order cannot be written, so that a
+// later start does not find the old groups still in the list.
 void CGroupMgr::UninitGroupMgr() {
     ListLock lock(m_lock);
-    StreamOrderIntoDB();
-    GroupOrderIntoDB();
+    try {
+        StreamOrderIntoDB();
+        GroupOrderIntoDB();
+    } catch (...) {
+        ClearWithoutDB(lock);
+        throw;
+    }
     ClearWithoutDB(lock);
 }
 

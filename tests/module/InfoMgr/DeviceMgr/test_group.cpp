@@ -295,3 +295,27 @@ TEST_F(GroupTest, StoredRowsWithoutTheirChannelAreSkippedAtLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GroupTest, StopLeavesNoGroupInMemoryWhenTheOrderCannotBeWritten) {
+    CHandle<CGroup> hGroup = ResourceSite::Groups()->CreateGroup("Hall");
+    CHandle<CStream> hStream = Add(hGroup, m_uLobby, 0);
+    TempDb::Exec(
+        "CREATE TRIGGER refuse_order BEFORE UPDATE OF Sequence ON TInfo_Stream "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    EXPECT_THROW(ResourceSite::Groups()->UninitGroupMgr(), CError);
+    EXPECT_TRUE(hGroup.IsEmpty());
+    EXPECT_TRUE(hStream.IsEmpty());
+    std::vector<CHandle<CGroup>> vGroups;
+    ResourceSite::Groups()->GetAllGroups(vGroups);
+    EXPECT_TRUE(vGroups.empty());
+    EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+
+    TempDb::Exec("DROP TRIGGER refuse_order;");
+    m_site.Restart();
+    ResourceSite::Groups()->GetAllGroups(vGroups);
+    EXPECT_EQ(vGroups.size(), 1u) << "loaded once, not beside the old group";
+}
+
+}  // namespace
