@@ -107,12 +107,14 @@ bool CSyncTimeMgr::PollOnce() {
 }
 
 bool CSyncTimeMgr::InitInstance() {
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::InitInstance]开始线程");
+    // "Thread started", GBK.
+    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void CSyncTimeMgr::ExitInstance() {
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::ExitInstance]结束线程");
+    // "Thread ended", GBK.
+    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 bool CSyncTimeMgr::Run() {

@@ -11,6 +11,7 @@
 
 #include "module/InfoMgr/DeviceMgr/GroupFixture.h"
 #include "module/InfoMgr/UserMgr/SystemCfg.h"
+#include "module/LogCapture.h"
 #include "module/SyncTimeMgr/SyncTimeMgr.h"
 
 using namespace Corvane;
@@ -120,6 +121,7 @@ TEST_F(SyncTimeTest, DeviceThatCannotBeSetLandsInTheFailedList) {
 }
 
 TEST_F(SyncTimeTest, ThreadRunsOnlyWhenSwitchedOn) {
+    CLogCapture log;
     ASSERT_FALSE(Cfg()->IsAutoSyncTime());
     Mgr()->InitSyncTimeMgr();
     EXPECT_FALSE(Mgr()->IsRunning());
@@ -135,6 +137,10 @@ TEST_F(SyncTimeTest, ThreadRunsOnlyWhenSwitchedOn) {
     EXPECT_EQ(watcher.Codes(), (std::vector<int>{1}));
     EXPECT_TRUE(Mgr()->StartSyncTime());
     Mgr()->StopSyncTime();
+    // Two runs of the thread, each with its start and end line (words in GBK).
+    const std::string strLog = log.Text();
+    EXPECT_EQ(CLogCapture::Count(strLog, "[qz][CCheckTimeMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc"), 2);
+    EXPECT_EQ(CLogCapture::Count(strLog, "[qz][CCheckTimeMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc"), 2);
 }
 
 TEST(SyncTimeText, SecondsOfDay) {

@@ -256,12 +256,14 @@ void CLocalLogMgr::UninitLocalLogMgr() {
 }
 
 bool CLocalLogMgr::InitInstance() {
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CLocalLogMgr::InitInstance]开始线程");
+    // "Thread started", GBK.
+    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CLocalLogMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void CLocalLogMgr::ExitInstance() {
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExitInstance]结束线程");
+    // "Thread ended", GBK.
+    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 bool CLocalLogMgr::Run() {

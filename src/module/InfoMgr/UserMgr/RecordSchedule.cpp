@@ -33,7 +33,8 @@ CRecordSchedule::CRecordSchedule(unsigned int uTemplateNo, const std::string& st
     : m_uTemplateNo(uTemplateNo), m_strName(strName) {
     CRecordScheduleDataProcess::SelectByTemplateNo(m_vsSchduleDays, uTemplateNo);
     if (m_vsSchduleDays.size() != DaysOfWeek) {
-        throw CError(4, "数据库数据异常，m_vsSchduleDays.size() == DaysOfWeek", 0);
+        // "Database data abnormal, ...", GBK.
+        throw CError(4, "\xca\xfd\xbe\xdd\xbf\xe2\xca\xfd\xbe\xdd\xd2\xec\xb3\xa3\xa3\xac" "m_vsSchduleDays.size() == DaysOfWeek", 0);
     }
     m_vvTimes.resize(DaysOfWeek);
     for (size_t i = 0; i < m_vsSchduleDays.size(); ++i) {

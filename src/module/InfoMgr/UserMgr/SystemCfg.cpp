@@ -342,7 +342,10 @@ void CSystemCfgMgr::InitSystemMgr() {
     bool bFromDefault = false;
     if (!CSystemParamDataProcess::Select(data, tagSystemParamData::CustomizeConfig)) {
         if (!CSystemParamDataProcess::Select(data, tagSystemParamData::DefaultConfig)) {
-            throw CError(4, "数据库数据异常，CSystemParamDataProcess::Select(struSysParamData, SYSTEM_PARAM_DATA::Default)",
+            // "Database data abnormal, ...", GBK.
+            throw CError(4,
+                         "\xca\xfd\xbe\xdd\xbf\xe2\xca\xfd\xbe\xdd\xd2\xec\xb3\xa3\xa3\xac"
+                         "CSystemParamDataProcess::Select(struSysParamData, SYSTEM_PARAM_DATA::Default)",
                          0);
         }
         bFromDefault = true;

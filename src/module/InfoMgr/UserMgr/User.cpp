@@ -20,7 +20,8 @@ namespace Corvane {
 namespace {
 
 const char* const kLogSource = "src/module/InfoMgr/UserMgr/User";
-const char* const kUnknownLevel = "未知的用户类型";
+// "Unknown user type", GBK.
+const char* const kUnknownLevel = "\xce\xb4\xd6\xaa\xb5\xc4\xd3\xc3\xbb\xa7\xc0\xe0\xd0\xcd";
 
 using PT = tagPermissionData::PermissionType;
 

@@ -32,7 +32,8 @@ void CUserMgr::InitUserMgr() {
     std::vector<tagUserData> vRows;
     CUserDataProcess::SelectAll(vRows);
     if (!vRows.empty() && vRows.front().Level != tagUserData::SuperAdmin) {
-        throw CError(4, "数据库数据异常，enumLevel == USER_DATA::SuperAdmin", 0);
+        // "Database data abnormal, ...", GBK.
+        throw CError(4, "\xca\xfd\xbe\xdd\xbf\xe2\xca\xfd\xbe\xdd\xd2\xec\xb3\xa3\xa3\xac" "enumLevel == USER_DATA::SuperAdmin", 0);
     }
     std::unique_lock<std::shared_mutex> lock(m_lock);
     for (CUser* p : m_vUsers) delete p;

@@ -13,6 +13,7 @@
 #include "module/InfoMgr/DeviceMgr/GroupFixture.h"
 #include "module/InfoMgr/LocalLogMgr/LocalLogMgr.h"
 #include "module/InfoMgr/UserMgr/SystemCfg.h"
+#include "module/LogCapture.h"
 
 using namespace Corvane;
 using namespace Corvane::TestSite;
@@ -145,6 +146,7 @@ TEST_F(LocalLogTest, RetentionCutsAtLocalMidnightAndRunsOnceADay) {
 }
 
 TEST_F(LocalLogTest, EveryLogQueuedBeforeTheStopIsWritten) {
+    CLogCapture log;
     Mgr()->InitLocalLogMgr();
     const long lNow = static_cast<long>(time(nullptr));
     std::vector<std::thread> vThreads;
@@ -159,6 +161,10 @@ TEST_F(LocalLogTest, EveryLogQueuedBeforeTheStopIsWritten) {
     Mgr()->UninitLocalLogMgr();
     EXPECT_EQ(ResourceSite::CountRows("TLog_Operation"), 200);
     EXPECT_EQ(Mgr()->GetQueuedCount(), 0u);
+    // The thread's start and end lines, with their words in GBK.
+    const std::string strLog = log.Text();
+    EXPECT_EQ(CLogCapture::Count(strLog, "[qz][CLocalLogMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc"), 1);
+    EXPECT_EQ(CLogCapture::Count(strLog, "[qz][CLocalLogMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc"), 1);
 }
 
 TEST_F(LocalLogTest, AlarmSearchByStreamFindsItsChannelAndTheDevice) {

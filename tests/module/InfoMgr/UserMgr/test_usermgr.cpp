@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iconv.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -21,6 +23,20 @@ namespace {
 
 using PT = tagPermissionData::PermissionType;
 constexpr unsigned int kNone = CUser::s_uNoneParam;
+
+// The module layer keeps its Chinese texts in GBK.
+std::string ToGbk(const std::string& strUtf8) {
+    iconv_t cd = iconv_open("GBK", "UTF-8");
+    std::string strOut(strUtf8.size() * 2, '\0');
+    char* pIn = const_cast<char*>(strUtf8.data());
+    size_t nIn = strUtf8.size();
+    char* pOut = &strOut[0];
+    size_t nOut = strOut.size();
+    iconv(cd, &pIn, &nIn, &pOut, &nOut);
+    iconv_close(cd);
+    strOut.resize(strOut.size() - nOut);
+    return strOut;
+}
 
 class UserTest : public ::testing::Test {
 protected:
@@ -275,7 +291,13 @@ TEST_F(UserTest, FirstRowThatIsNoSuperUserFailsTheLoad) {
     CopyToField(data.Password, "pw");
     data.Level = tagUserData::Operator;
     CUserDataProcess::InsertInto(data);
-    EXPECT_THROW(Mgr()->InitUserMgr(), CError);
+    try {
+        Mgr()->InitUserMgr();
+        ADD_FAILURE() << "no error";
+    } catch (const CError& e) {
+        EXPECT_EQ(e.m_nFirstLevelCode, 4);
+        EXPECT_EQ(e.m_strMessage, ToGbk("数据库数据异常，enumLevel == USER_DATA::SuperAdmin"));
+    }
 }
 
 TEST_F(UserTest, WorkerThreadsCheckWhileUsersChange) {
