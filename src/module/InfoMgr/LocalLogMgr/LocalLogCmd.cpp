@@ -4,6 +4,8 @@
 
 namespace Corvane {
 
+std::string CLocalLogCmd::Describe() const { return "log command"; }
+
 void CAlarmLogInsertCmd::Execute() { CAlarmLogDataProcess::InsertInto(m_data); }
 
 std::string CAlarmLogInsertCmd::Describe() const {

@@ -14,8 +14,9 @@ class CLocalLogCmd {
 public:
     virtual ~CLocalLogCmd() = default;
     virtual void Execute() = 0;
-    // One line naming the command, for the log when its write fails.
-    virtual std::string Describe() const = 0;
+    // One line naming the command, for the log when its write fails. Not
+    // pure: commands made by callers need only Execute.
+    virtual std::string Describe() const;
 };
 
 class CAlarmLogInsertCmd : public CLocalLogCmd {
