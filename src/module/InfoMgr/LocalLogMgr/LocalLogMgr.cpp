@@ -137,7 +137,9 @@ size_t CLocalLogMgr::GetQueuedCount() const {
 // ---------------------------------------------------------------- writing
 
 void CLocalLogMgr::ExecuteCmd() {
-    m_batchMutex.Lock();
+    // Scoped: a command of a caller may throw anything, and a batch left
+    // locked would stop every later batch and the shut-down.
+    std::lock_guard<Kivo_Mutex> batchLock(m_batchMutex);
     // Adders wait only for the hand-over of the queue, never for the disk.
     std::deque<CLocalLogCmd*> batch;
     {
@@ -147,6 +149,7 @@ void CLocalLogMgr::ExecuteCmd() {
     bool bWritten = batch.empty();
     while (!bWritten) {
         size_t uFailed = batch.size();
+        std::string strError;
         try {
             CTransactionGuard guard(CBaseProcess::GetSQLite3Conn());
             for (size_t i = 0; i < batch.size(); ++i) {
@@ -156,25 +159,28 @@ void CLocalLogMgr::ExecuteCmd() {
             uFailed = batch.size();
             if (!guard.Commit()) throw std::runtime_error("commit failed");
             bWritten = true;
+            continue;
         } catch (const std::exception& e) {
-            if (uFailed < batch.size()) {
-                // That command is dropped; the others are written again.
-                WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Dropped %s: %s",
-                         batch[uFailed]->Describe().c_str(), ErrorText(e).c_str());
-                delete batch[uFailed];
-                batch.erase(batch.begin() + static_cast<long>(uFailed));
-                bWritten = batch.empty();
-                continue;
-            }
-            // Begin or commit failed: keep everything for the next batch.
-            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
-                     "[qz][CLocalLogMgr::ExecuteCmd]Batch of %u logs kept for a retry: %s",
-                     static_cast<unsigned int>(batch.size()), ErrorText(e).c_str());
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            m_queue.insert(m_queue.begin(), batch.begin(), batch.end());
-            batch.clear();
-            break;
+            strError = ErrorText(e);
+        } catch (...) {
+            strError = "unknown exception";
         }
+        if (uFailed < batch.size()) {
+            // That command is dropped; the others are written again.
+            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Dropped %s: %s",
+                     batch[uFailed]->Describe().c_str(), strError.c_str());
+            delete batch[uFailed];
+            batch.erase(batch.begin() + static_cast<long>(uFailed));
+            bWritten = batch.empty();
+            continue;
+        }
+        // Begin or commit failed: keep everything for the next batch.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Batch of %u logs kept for a retry: %s",
+                 static_cast<unsigned int>(batch.size()), strError.c_str());
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.insert(m_queue.begin(), batch.begin(), batch.end());
+        batch.clear();
+        break;
     }
     for (CLocalLogCmd* p : batch) delete p;
     batch.clear();
@@ -190,7 +196,6 @@ void CLocalLogMgr::ExecuteCmd() {
                      ErrorText(e).c_str());
         }
     }
-    m_batchMutex.Unlock();
 }
 
 long CLocalLogMgr::LocalMidnight(long lTime) {
@@ -206,14 +211,8 @@ long CLocalLogMgr::LocalMidnight(long lTime) {
 
 void CLocalLogMgr::ClearExpiredLog() {
     const long lDays = RetentionDays();
-    m_batchMutex.Lock();
-    try {
-        ClearExpiredLogLocked(lDays);
-    } catch (...) {
-        m_batchMutex.Unlock();
-        throw;
-    }
-    m_batchMutex.Unlock();
+    std::lock_guard<Kivo_Mutex> batchLock(m_batchMutex);
+    ClearExpiredLogLocked(lDays);
 }
 
 long CLocalLogMgr::RetentionDays() {
@@ -234,9 +233,8 @@ void CLocalLogMgr::ClearExpiredLogLocked(long lDays) {
 }
 
 void CLocalLogMgr::SetClock(std::function<long()> fnNow) {
-    m_batchMutex.Lock();
+    std::lock_guard<Kivo_Mutex> batchLock(m_batchMutex);
     m_fnNow = std::move(fnNow);
-    m_batchMutex.Unlock();
 }
 
 long CLocalLogMgr::GetNextClearTime() const { return m_lNextClearTime; }

@@ -41,6 +41,12 @@ public:
     std::string Describe() const override { return "failing test command"; }
 };
 
+// A command of a caller that implements only Execute and throws no CError.
+class StrangeFailingCmd : public CLocalLogCmd {
+public:
+    void Execute() override { throw 42; }
+};
+
 class LocalLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,6 +94,15 @@ TEST_F(LocalLogTest, AFailingWriteIsDroppedAndTheRestOfTheBatchKept) {
     Mgr()->ExecuteCmd();
     EXPECT_EQ(SystemContents(), (std::vector<std::string>{"before", "after"}));
     EXPECT_EQ(Mgr()->GetQueuedCount(), 0u);
+    EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+
+    // Any exception of a command is handled alike, and the next batch runs.
+    Mgr()->AddLogCmd(new StrangeFailingCmd());
+    Mgr()->AddSystemLog(lNow, tagSystemLog::Lock, "later", 1u);
+    EXPECT_NO_THROW(Mgr()->ExecuteCmd());
+    Mgr()->AddSystemLog(lNow, tagSystemLog::UnLock, "last", 1u);
+    Mgr()->ExecuteCmd();
+    EXPECT_EQ(SystemContents(), (std::vector<std::string>{"before", "after", "later", "last"}));
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
 }
 
