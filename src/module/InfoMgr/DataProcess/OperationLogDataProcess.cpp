@@ -51,7 +51,8 @@ std::vector<int> MappingOperatorLogType(int iCategory)
     case 20: iCount = 1; break;
     case 21: iCount = 8; break;
     default:
-        throw CError(ERROR_LEVEL1_ENUM, "未知的操作日志分类类型", 0);
+        // GBK: "未知的操作日志分类类型"
+        throw CError(ERROR_LEVEL1_ENUM, "\xce\xb4\xd6\xaa\xb5\xc4\xb2\xd9\xd7\xf7\xc8\xd5\xd6\xbe\xb7\xd6\xc0\xe0\xc0\xe0\xd0\xcd", 0);
     }
     for (int i = 0; i < iCount; ++i)
         vecTypes.push_back(iFirst + i);

@@ -196,7 +196,8 @@ bool CChanelPicture::SnapshotFromDevice(unsigned int& uiError, int lUserID, int 
     uiError = ORBNET_GetLastError();
     int iError = static_cast<int>(uiError);
     const char* pMsg = ORBNET_GetErrorMsg(&iError);
-    PICTURE_LOG(1, "[qz][GetPicturePath]抓图失败，错误码：%d，原因：'%s'，文件名：'%s'", iError, pMsg ? pMsg : "",
+    // GBK: "[qz][GetPicturePath]抓图失败，错误码：%d，原因：'%s'，文件名：'%s'"
+    PICTURE_LOG(1, "[qz][GetPicturePath]" "\xd7\xa5\xcd\xbc\xca\xa7\xb0\xdc\xa3\xac\xb4\xed\xce\xf3\xc2\xeb\xa3\xba" "%d" "\xa3\xac\xd4\xad\xd2\xf2\xa3\xba" "'%s'" "\xa3\xac\xce\xc4\xbc\xfe\xc3\xfb\xa3\xba" "'%s'", iError, pMsg ? pMsg : "",
                 szPath);
     return false;
 }

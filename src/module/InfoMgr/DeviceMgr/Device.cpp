@@ -533,7 +533,8 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
         const bool bTableOk = GetConfig(lUserID, ORBNET_GET_IPALARMINCFG, 0, vecTable);
         lock.lock();
         if (!bTableOk) {
-            DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s", strName.c_str(),
+            // GBK: "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s"
+            DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s", strName.c_str(),
                        LastErrorText().c_str());
         } else {
             unsigned int k = 0;
@@ -542,7 +543,8 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
                 if (pEntry[0] == 0)
                     continue;
                 if (!GetConfig(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), vecCfg)) {
-                    DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s",
+                    // GBK: "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s"
+                    DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s",
                                strName.c_str(), LastErrorText().c_str());
                     break;
                 }
@@ -600,7 +602,8 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
         for (size_t i = m_uiAnalogCount + m_uiIPCount; i < m_vecChannels.size(); ++i) {
             CChannel* pChannel = m_vecChannels[i].CurrentLink();
             if (!GetConfig(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, vecZero)) {
-                DEVICE_LOG(1, "[qz][CDevice]OnlineChannels-零通道[%s]", LastErrorText().c_str());
+                // GBK: "[qz][CDevice]OnlineChannels-零通道[%s]"
+                DEVICE_LOG(1, "[qz][CDevice]OnlineChannels-" "\xc1\xe3\xcd\xa8\xb5\xc0" "[%s]", LastErrorText().c_str());
                 continue;
             }
             if (vecZero[4] == 1)

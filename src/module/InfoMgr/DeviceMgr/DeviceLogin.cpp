@@ -406,7 +406,8 @@ bool CDevice::RefreshDevice()
         for (size_t i = m_uiAnalogCount + m_uiIPCount; i < m_vecChannels.size(); ++i) {
             CChannel* pChannel = m_vecChannels[i].CurrentLink();
             if (!GetConfig(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, vecZero)) {
-                DEVICE_LOG(1, "[qz][CDevice]设备 %s 获取零通道信息，原因：%s", strName.c_str(),
+                // GBK: "[qz][CDevice]设备 %s 获取零通道信息，原因：%s"
+                DEVICE_LOG(1, "[qz][CDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1\xc1\xe3\xcd\xa8\xb5\xc0\xd0\xc5\xcf\xa2\xa3\xac\xd4\xad\xd2\xf2\xa3\xba" "%s", strName.c_str(),
                            ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
                 continue;
             }
@@ -428,7 +429,8 @@ bool CDevice::RefreshDevice()
         const bool bTableOk = GetConfig(lUserID, ORBNET_GET_IPALARMINCFG, 0, vecTable);
         lock.lock();
         if (!bTableOk) {
-            DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s", strName.c_str(),
+            // GBK: "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s"
+            DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s", strName.c_str(),
                        ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
         } else if (m_bLogin.load()) {
             size_t p = 0;
@@ -444,7 +446,8 @@ bool CDevice::RefreshDevice()
                 if (pEntry[0] == 0)
                     continue;
                 if (!GetConfig(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), vecCfg)) {
-                    DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s",
+                    // GBK: "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s"
+                    DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s",
                                strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
                     bCompleted = false;
                     break;

@@ -117,7 +117,8 @@ bool CNVR::Login()
                                    m_struNVRData.UserPwd, &struInfo);
         break;
     default:
-        throw CError(2, "未知的登录类型", 0);
+        // GBK: "未知的登录类型"
+        throw CError(2, "\xce\xb4\xd6\xaa\xb5\xc4\xb5\xc7\xc2\xbc\xc0\xe0\xd0\xcd", 0);
     }
 
     if (lUserID < 0) {

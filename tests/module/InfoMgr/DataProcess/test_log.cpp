@@ -348,7 +348,8 @@ TEST(OperationLogDataProcess, UnknownCategoryIsAnEnumerationError)
         {
             EXPECT_EQ(e.m_nFirstLevelCode, 2);
             EXPECT_EQ(e.m_nSecondLevelCode, 0);
-            EXPECT_EQ(e.m_strMessage, "未知的操作日志分类类型");
+            // "未知的操作日志分类类型", stored in GBK like the other module texts.
+            EXPECT_EQ(e.m_strMessage, "\xce\xb4\xd6\xaa\xb5\xc4\xb2\xd9\xd7\xf7\xc8\xd5\xd6\xbe\xb7\xd6\xc0\xe0\xc0\xe0\xd0\xcd");
         }
         EXPECT_TRUE(out.empty());
         out.resize(2);
