@@ -160,12 +160,12 @@ Step<R> Flag(const char* szName, bool R::*pMember, Mark mark = Mark::Yes)
 
 // A yes/no value that is true exactly when the text is "true".
 template <class R>
-Step<R> TrueText(const char* szName, bool R::*pMember)
+Step<R> TrueText(const char* szName, bool R::*pMember, From from = From::Data)
 {
     return [=](R& rec, CMarkup& xml) {
         if (xml.FindElem(szName))
         {
-            rec.*pMember = xml.x_GetData() == "true";
+            rec.*pMember = Read(xml, from) == "true";
             rec.m_bPresent = true;
         }
     };

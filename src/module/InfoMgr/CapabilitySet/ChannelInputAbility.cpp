@@ -29,7 +29,7 @@ const Table<ChannelInputAbility>& ChannelInputTable()
 {
     using R = ChannelInputAbility;
     static const Table<R> table = {
-        Count("channelNO", &R::m_channelNO),
+        Count("channelNO", &R::m_channelNO, Mark::Yes, From::Content),
         Child("RecordPlan", &R::m_RecordPlan),
     };
     return table;

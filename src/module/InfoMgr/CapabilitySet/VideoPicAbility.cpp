@@ -53,12 +53,13 @@ Step<OSD> OSDTypes(const char* szName)
     };
 }
 
-// Channel name and week share one shape.
+// Numbers and the "enabled" word of this document are read from the
+// element's inner markup as written. Channel name and week share one shape.
 template <class R>
 const Table<R>& EnabledTable()
 {
     static const Table<R> table = {
-        TrueText("enabled", &R::m_enabled),
+        TrueText("enabled", &R::m_enabled, From::Content),
     };
     return table;
 }
@@ -82,8 +83,8 @@ template <class R>
 const Table<R>& VideoFormatTable()
 {
     static const Table<R> table = {
-        Count("rowGranularity", &R::m_rowGranularity),
-        Count("columnGranularity", &R::m_columnGranularity),
+        Count("rowGranularity", &R::m_rowGranularity, Mark::Yes, From::Content),
+        Count("columnGranularity", &R::m_columnGranularity, Mark::Yes, From::Content),
     };
     return table;
 }
@@ -104,7 +105,7 @@ const Table<MotionDetection>& MotionTable()
         OptAttr("regionType", &R::m_regionType),
         Child("Grid", &R::m_Grid),
         MinMaxAttr("sensitivityLevel", &R::m_sensitivityLevel, Mark::Yes),
-        Count("alarmTime", &R::m_alarmTime),
+        Count("alarmTime", &R::m_alarmTime, Mark::Yes, From::Content),
         OptAttr("alarmHandleType", &R::m_alarmHandleType),
         OptAttr("trigAlarmOut", &R::m_trigAlarmOut),
         OptAttr("trigRecordChan", &R::m_trigRecordChan),
@@ -116,7 +117,7 @@ const Table<VILostDetection>& VILostTable()
 {
     using R = VILostDetection;
     static const Table<R> table = {
-        Count("alarmTime", &R::m_alarmTime),
+        Count("alarmTime", &R::m_alarmTime, Mark::Yes, From::Content),
         OptAttr("alarmHandleType", &R::m_alarmHandleType),
         OptAttr("trigAlarmOut", &R::m_trigAlarmOut),
     };
@@ -139,7 +140,7 @@ template <class R>
 const Table<R>& AreaTable()
 {
     static const Table<R> table = {
-        Count("id", &R::m_id),
+        Count("id", &R::m_id, Mark::Yes, From::Content),
         Child("PAL", &R::m_PAL),
         Child("NTSC", &R::m_NTSC),
     };
@@ -150,10 +151,10 @@ const Table<HideDetection>& HideTable()
 {
     using R = HideDetection;
     static const Table<R> table = {
-        Count("HideAreaNum", &R::m_HideAreaNum),
+        Count("HideAreaNum", &R::m_HideAreaNum, Mark::Yes, From::Content),
         Child("HideArea", &R::m_HideArea),
         OptAttr("sensitivity", &R::m_sensitivity),
-        Count("alarmTime", &R::m_alarmTime),
+        Count("alarmTime", &R::m_alarmTime, Mark::Yes, From::Content),
         OptAttr("alarmHandleType", &R::m_alarmHandleType),
         OptAttr("trigAlarmOut", &R::m_trigAlarmOut),
     };
@@ -164,7 +165,7 @@ const Table<PrivacyMask>& PrivacyMaskTable()
 {
     using R = PrivacyMask;
     static const Table<R> table = {
-        Count("PrivacyMaskAreaNum", &R::m_PrivacyMaskAreaNum),
+        Count("PrivacyMaskAreaNum", &R::m_PrivacyMaskAreaNum, Mark::Yes, From::Content),
         Child("PrivacyMaskArea", &R::m_PrivacyMaskArea),
     };
     return table;
@@ -189,7 +190,7 @@ const Table<VideoPicAbility>& VideoPicTable()
 {
     using R = VideoPicAbility;
     static const Table<R> table = {
-        Count("channelNO", &R::m_channelNO),
+        Count("channelNO", &R::m_channelNO, Mark::Yes, From::Content),
         Child("OSD", &R::m_OSD),
         Child("MotionDetection", &R::m_MotionDetection),
         Child("VILostDetection", &R::m_VILostDetection),

@@ -67,7 +67,8 @@ TEST(VideoPicAbilityTest, EdgeRules)
     EXPECT_TRUE(weekFirst.m_ChannelName.m_enabled);
     EXPECT_FALSE(weekFirst.m_Week.m_bPresent);
 
-    for (const char* text : {"TRUE", " true", "1"})
+    // The word is compared as written: a reference is not decoded first.
+    for (const char* text : {"TRUE", " true", "1", "&#116;rue", "<![CDATA[true]]>"})
     {
         const ChannelName name(std::string("<enabled>") + text + "</enabled>");
         EXPECT_TRUE(name.m_bPresent) << text;
