@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
@@ -135,6 +136,55 @@ private:
     CSQLite3Conn& m_conn;
     bool m_bOwner;
 };
+
+// The AUTOINCREMENT counter of a table, or -1 when the connection keeps none.
+sqlite3_int64 KeyCounter(CSQLite3Conn& conn, const std::string& strTable)
+{
+    if (FindTable(conn, "sqlite_sequence").empty())
+        return -1;
+    CSQLite3Recordset rs;
+    conn.Execute("SELECT MAX(seq) FROM sqlite_sequence WHERE name = ? COLLATE NOCASE", rs, {strTable});
+    const sqlite3_int64 iSeq = (rs.m_bEOF || rs.GetFieldType(0) == SQLITE_NULL) ? -1 : rs.GetInt64(0);
+    rs.Detach();
+    return iSeq;
+}
+
+// The target gives no key that the source has already given, also not that
+// of a row the source deleted. The counter is only ever raised, and only for
+// tables that have one in the target.
+void CarryKeyCounter(CSQLite3Conn& source, CSQLite3Conn& target, const std::string& strSourceTable,
+                     const std::string& strTargetTable)
+{
+    const sqlite3_int64 iSource = KeyCounter(source, strSourceTable);
+    if (iSource < 0)
+        return;
+    CSQLite3Recordset rs;
+    target.Execute("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?", rs, {strTargetTable});
+    std::string strSql = rs.m_bEOF ? std::string() : rs.GetString(0);
+    rs.Detach();
+    std::transform(strSql.begin(), strSql.end(), strSql.begin(), [](unsigned char c) { return std::toupper(c); });
+    if (strSql.find("AUTOINCREMENT") == std::string::npos)
+        return;
+    const sqlite3_int64 iTarget = KeyCounter(target, strTargetTable);
+    if (iTarget >= iSource)
+        return;
+    if (iTarget < 0)
+    {
+        Stmt insert;
+        Prepare(target, "INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)", insert);
+        sqlite3_bind_text(insert.p, 1, strTargetTable.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert.p, 2, iSource);
+        if (sqlite3_step(insert.p) != SQLITE_DONE)
+            ThrowLast(target.m_pDB);
+        return;
+    }
+    Stmt update;
+    Prepare(target, "UPDATE sqlite_sequence SET seq = ? WHERE name = ?", update);
+    sqlite3_bind_int64(update.p, 1, iSource);
+    sqlite3_bind_text(update.p, 2, strTargetTable.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(update.p) != SQLITE_DONE)
+        ThrowLast(target.m_pDB);
+}
 
 // Generic copy of a whole table, skipped when the source has no such table
 // (an older schema).
@@ -336,6 +386,7 @@ void CDBApp::ImportDataOfSingle(CSQLite3Conn& source, CSQLite3Conn& target, cons
         sqlite3_reset(insert.p);
         sqlite3_clear_bindings(insert.p);
     }
+    CarryKeyCounter(source, target, strTable, strTarget);
 }
 
 bool CDBApp::ImportData(const std::string& strSource, const std::string& strTarget, uint32_t uiLevel)

@@ -56,7 +56,9 @@ public:
     int ImportDataOfTables(CSQLite3Conn& source, CSQLite3Conn& target, const std::vector<std::string>& vecTables);
     // Copies the rows of the source query into the target table, by column
     // name, each value with its own storage class. Only columns the target
-    // table has are copied; a table the target lacks is skipped.
+    // table has are copied; a table the target lacks is skipped. The target's
+    // key counter is raised to the source's, so that no key the source gave
+    // is given again.
     void ImportDataOfSingle(CSQLite3Conn& source, CSQLite3Conn& target, const std::string& strTable,
                             const std::string& strQuery);
 

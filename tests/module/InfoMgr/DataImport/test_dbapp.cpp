@@ -162,6 +162,31 @@ TEST_F(DBAppTest, GenericCopyKeepsEachValueTypeAndOnlyTargetColumns)
     EXPECT_EQ(One(m_strTarget, "SELECT DatabaseVersion FROM TCfg_SystemParam WHERE ConfigType = 0"), "100020000");
 }
 
+TEST_F(DBAppTest, InsertAfterImportGetsAFreshKey)
+{
+    // The source gave keys up to 40 (devices) and 5000 (operation log) and
+    // later deleted the newest rows; the target's own counter is higher for
+    // groups.
+    Exec(m_strSource, "INSERT INTO TInfo_Device (LSH, Name) VALUES (1, 'a'), (2, 'b'), (3, 'c');"
+                      "INSERT INTO TLog_Operation (LSH, LogType) VALUES (5, 1), (6, 1);"
+                      "INSERT INTO TInfo_Group (LSH, Name) VALUES (2, 'g');"
+                      "UPDATE sqlite_sequence SET seq = 40 WHERE name = 'TInfo_Device';"
+                      "UPDATE sqlite_sequence SET seq = 5000 WHERE name = 'TLog_Operation';");
+    Exec(m_strTarget, "INSERT INTO TInfo_Device (LSH, Name) VALUES (7, 'cleared');"
+                      "INSERT INTO TInfo_Group (LSH, Name) VALUES (100, 'cleared');");
+    CDBApp app;
+    ASSERT_TRUE(app.ImportData(m_strSource, m_strTarget, 1)) << app.m_strErrorInfo;
+    Exec(m_strTarget, "INSERT INTO TInfo_Device (Name) VALUES ('new');"
+                      "INSERT INTO TLog_Operation (LogType) VALUES (2);"
+                      "INSERT INTO TInfo_Group (Name) VALUES ('new');");
+    EXPECT_EQ(One(m_strTarget, "SELECT LSH FROM TInfo_Device WHERE Name = 'new'"), "41");
+    EXPECT_EQ(One(m_strTarget, "SELECT LSH FROM TLog_Operation WHERE LogType = 2"), "5001");
+    EXPECT_EQ(One(m_strTarget, "SELECT LSH FROM TInfo_Group WHERE Name = 'new'"), "101");
+    EXPECT_EQ(One(m_strTarget, "SELECT COUNT(*) FROM (SELECT name FROM sqlite_sequence GROUP BY name "
+                               "HAVING COUNT(*) > 1)"),
+              "0");
+}
+
 TEST_F(DBAppTest, LevelDecidesWhetherTargetLogsStay)
 {
     struct Case
