@@ -244,7 +244,12 @@ bool VovUzoProcess::IsNeedToReplace()
 bool VovUzoProcess::Replace(QString& strError)
 {
     const std::string strPrepared = Prog(strMaintain + kMainDB);
-    if (!Exists(strPrepared) || !SetAsideUnreadableMain() ||
+    // A damaged or partial prepared file is never installed (the template
+    // takes its place when there is no main database).
+    const bool bUnreadable = Exists(strPrepared) && CVovUzoParser::GetVersion(DBDir(strMaintain + kMainDB)).IsZero();
+    if (bUnreadable)
+        Kivo_DeleteFile(strPrepared.c_str());
+    if (bUnreadable || !Exists(strPrepared) || !SetAsideUnreadableMain() ||
         Kivo_CopyFile(strPrepared.c_str(), Prog(kMainDB).c_str(), 0) != 0)
     {
         strError = Tr("Failed to replace database, unable to copy database.");
@@ -353,6 +358,8 @@ bool VovUzoProcess::UpdateDB(QString& strError)
         strError = Tr("Failed to upgrade database, unable to copy database.");
         return false;
     }
+    // The working copy receives the credentials of the main database.
+    MakePrivate(strWork);
     const CVovUzoVersion bench = BenchmarkVersion();
     const CVovUzoVersion current = CVovUzoParser::GetVersion(DBDir(kMainDB));
     if (!(current < bench))

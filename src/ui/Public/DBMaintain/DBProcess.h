@@ -34,7 +34,8 @@ public:
     // A prepared database with the template's version waits. A prepared file
     // without a readable version is deleted.
     static bool IsNeedToReplace();
-    // Installs the prepared database as the main database.
+    // Installs the prepared database as the main database; one without a
+    // readable version is deleted instead, and the call fails.
     static bool Replace(QString& strError);
     // The main database's version is lower than the template's.
     static bool IsDBExpired();

@@ -42,6 +42,12 @@ TEST_F(DBStartupTest, DecisionTable)
              EXPECT_FALSE(fs::exists(t.Prepared()));
              EXPECT_EQ(Mode(t.Main()), 0600u);
          }},
+        {"missing main, unreadable prepared: the template instead",
+         [](DBStartupTest& t) { WriteText(t.Prepared(), "partial"); }, true, "", "<none>",
+         [](DBStartupTest& t, const StartupResult&) {
+             EXPECT_EQ(t.Version(t.Main()), "100020000");
+             EXPECT_FALSE(fs::exists(t.Prepared()));
+         }},
         {"nothing at all", [](DBStartupTest& t) { fs::remove(t.Bench()); }, false,
          "Failed to copy benchmark database, benchmark database is not existed.", "<none>",
          [](DBStartupTest& t, const StartupResult&) { EXPECT_FALSE(fs::exists(t.Main())); }},
@@ -162,6 +168,18 @@ TEST_F(DBStartupTest, FailedUpgradeStopsAndKeepsTheDatabase)
     EXPECT_EQ(ReadText(Main()), before);
     EXPECT_FALSE(fs::exists(Prepared()));
     EXPECT_TRUE(Files("VovUzo.db.1.").empty());
+}
+
+TEST_F(DBStartupTest, UpgradeWorksOnAnOwnerOnlyCopy)
+{
+    MakeDB(Main(), 100010000, "mine");
+    chmod(Bench().c_str(), 0644);
+    // The tool records the mode of its target while it writes the data.
+    FakeTool("mode-tool", "stat -c %a \"$4\" > \"$0.mode\"; exit 1");
+    ASSERT_TRUE(PrepareDatabaseFiles().bOk);
+    EXPECT_EQ(ReadText(P("mode-tool.mode")), "600\n");
+    EXPECT_EQ(Mode(Main()), 0600u);
+    EXPECT_EQ(Mode(Bench()), 0644u);
 }
 
 TEST_F(DBStartupTest, PreparedResourceDatabase)
