@@ -380,7 +380,11 @@ bool VovUzoProcess::UpdateDB(QString& strError)
 
     // The old database stays as a backup beside the new one.
     const std::string strMain = Prog(kMainDB);
-    const std::string strBackup = Prog(std::string(kMainDB) + "." + current.ToString() + ".bak");
+    // A backup of an earlier upgrade from the same version stays too.
+    const std::string strBackupBase = Prog(std::string(kMainDB) + "." + current.ToString());
+    std::string strBackup = strBackupBase + ".bak";
+    for (int i = 1; Exists(strBackup); ++i)
+        strBackup = strBackupBase + "-" + std::to_string(i) + ".bak";
     if (Kivo_RenameFile(strMain.c_str(), strBackup.c_str()) != 0)
     {
         strError = Tr("Failed to upgrade database, unable to copy database.");

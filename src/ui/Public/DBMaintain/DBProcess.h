@@ -12,7 +12,8 @@
 // A main database whose version cannot be read is never overwritten: it is
 // moved aside ("VovUzo.db.unreadable.<time>") and the move is reported (log
 // and TakeNotices). An upgrade keeps the old file as
-// "VovUzo.db.<version>.bak". Installed main databases are owner-only.
+// "VovUzo.db.<version>.bak" ("-<n>" before ".bak" when that name is taken).
+// Installed main databases are owner-only.
 #pragma once
 
 #include <QString>

@@ -98,6 +98,16 @@ TEST_F(DBStartupTest, DecisionTable)
              EXPECT_EQ(t.Version(t.P("VovUzo.db.1.0.1.0.bak")), "100010000");
              EXPECT_FALSE(fs::exists(t.Prepared()));
          }},
+        {"upgrade keeps an earlier backup of the same version",
+         [](DBStartupTest& t) {
+             MakeDB(t.Main(), 100010000, "mine");
+             WriteText(t.P("VovUzo.db.1.0.1.0.bak"), "earlier");
+         },
+         true, "", "mine",
+         [](DBStartupTest& t, const StartupResult&) {
+             EXPECT_EQ(ReadText(t.P("VovUzo.db.1.0.1.0.bak")), "earlier");
+             EXPECT_EQ(Marker(t.P("VovUzo.db.1.0.1.0-1.bak")), "mine");
+         }},
     };
     for (const Case& c : cases)
     {
