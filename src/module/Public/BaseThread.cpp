@@ -107,6 +107,23 @@ void* CBaseThread::WorkThread(void* arg)
 {
     CBaseThread* self = static_cast<CBaseThread*>(arg);
     self->m_nThreadId = Kivo_Thread_GetSelfId();
+    // Runs however the thread ends, also when Kivo_Thread_Exit unwinds it
+    // from inside a hook: the last touch of the object hands the handle over
+    // for reaping unless the controller has already taken it to wait.
+    struct EndOfThread
+    {
+        CBaseThread* self;
+        ~EndOfThread()
+        {
+            self->m_nThreadId = 0;
+            std::lock_guard<std::mutex> lock(self->m_handleMutex);
+            if (self->m_hThread != nullptr)
+            {
+                self->m_hFinished = self->m_hThread;
+                self->m_hThread = nullptr;
+            }
+        }
+    } endOfThread{self};
     bool posted = false;
     auto postStart = [&]() {
         if (!posted)
@@ -166,7 +183,9 @@ void* CBaseThread::WorkThread(void* arg)
     }
     catch (abi::__forced_unwind&)
     {
-        // Kivo_Thread_Exit or cancellation: let the unwinding finish.
+        // Kivo_Thread_Exit or cancellation: release the starter, then let
+        // the unwinding finish.
+        postStart();
         throw;
     }
     catch (...)
@@ -177,15 +196,6 @@ void* CBaseThread::WorkThread(void* arg)
         postStart();
     }
 
-    self->m_nThreadId = 0;
-    // Last touch of the object: hand the handle over for reaping unless the
-    // controller has already taken it to wait.
-    std::lock_guard<std::mutex> lock(self->m_handleMutex);
-    if (self->m_hThread != nullptr)
-    {
-        self->m_hFinished = self->m_hThread;
-        self->m_hThread = nullptr;
-    }
     return nullptr;
 }
 

@@ -1,6 +1,9 @@
 // The worker-thread base: start handshake, loop, stop, failures.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -185,4 +188,57 @@ TEST(CBaseThread, OtherExceptionsEndOnlyTheThread)
     EXPECT_TRUE(sink.Errors().empty()); // not a module error: nothing offered
     ASSERT_TRUE(w.BeginThread());          // and the object can start again
     w.EndThread();
+}
+
+namespace
+{
+// A hook that ends its thread through the runtime's thread exit.
+class ExitingWorker : public CBaseThread
+{
+public:
+    explicit ExitingWorker(bool inInit) : m_inInit(inInit) {}
+    ~ExitingWorker() override { EndThread(); }
+    bool InitInstance() override
+    {
+        if (m_inInit)
+            Kivo_Thread_Exit();
+        return true;
+    }
+    bool Run() override
+    {
+        Kivo_Thread_Exit();
+        return true;
+    }
+    void ExitInstance() override { ++exits; }
+    std::atomic<int> exits{0};
+
+private:
+    bool m_inInit;
+};
+
+// Runs in a child process with an alarm, so a starter left waiting fails the
+// test instead of hanging it. Exit code 0 when the checks held.
+int CheckThreadExitInsideHooks()
+{
+    alarm(10);
+    ExitingWorker inInit(true);
+    if (inInit.BeginThread())
+        return 1;
+    if (inInit.IsRunning() || inInit.exits.load() != 0 || inInit.EndThread() != 0)
+        return 2;
+
+    ExitingWorker inRun(false);
+    if (!inRun.BeginThread())
+        return 3;
+    for (int i = 0; i < 5000 && inRun.IsRunning(); ++i)
+        Kivo_Sleep(1);
+    if (inRun.IsRunning() || inRun.GetThreadId() != 0 || inRun.EndThread() != 0)
+        return 4;
+    return inRun.BeginThread() ? 0 : 5; // idle again, so it can start anew
+}
+} // namespace
+
+TEST(CBaseThreadDeathTest, ThreadExitInsideAHookReleasesTheStarterAndLeavesTheObjectIdle)
+{
+    EXPECT_EXIT(exit(CheckThreadExitInsideHooks()), testing::ExitedWithCode(0), "");
 }
