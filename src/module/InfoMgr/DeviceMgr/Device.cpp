@@ -1,4 +1,5 @@
 #include "module/InfoMgr/DeviceMgr/Device.h"
+#include "module/InfoMgr/DeviceMgr/DeviceDetail.h"
 
 #include <arpa/inet.h>
 
@@ -23,61 +24,7 @@ namespace Corvane {
 
 namespace {
 
-const unsigned int kIPParamSize = 50792;
-const unsigned int kAlarmInCfgSize = 1020;
-const unsigned int kIPAlarmInTableSize = 2564;
-const unsigned int kZeroChanCfgSize = 48;
-const unsigned int kNetDiskCfgSize = 5508;
-const unsigned int kNetDiskEntrySize = 344;
-const unsigned int kWorkStateSize = 57760;
-const unsigned int kChannelStateSize = 892;
-
-const unsigned int kLocalAlarmIns = 32;
-const unsigned int kIPAlarmInEntries = 128;
-const unsigned int kIPAlarmInEntrySize = 20;
-const unsigned int kIPStreamEntriesOffset = 19028;
-const unsigned int kIPStreamEntrySize = 496;
-const unsigned int kMaxIPChannels = 64;
-const int kIPChannelBase = 32;
-
-unsigned long long OwnError(unsigned int detail)
-{
-    return CErrorMgr::CreateErrorCode(2, 0, detail);
-}
-
-uint32_t ReadU32(const unsigned char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::string LastErrorText()
-{
-    int iError = static_cast<int>(ORBNET_GetLastError());
-    const char* pMsg = ORBNET_GetErrorMsg(&iError);
-    return pMsg ? pMsg : "";
-}
-
-bool GetConfig(int lUserID, unsigned int uiCommand, int lChannel, std::vector<unsigned char>& vecBuffer)
-{
-    std::fill(vecBuffer.begin(), vecBuffer.end(), 0);
-    uint32_t uiReturned = 0;
-    return ORBNET_GetDVRConfig(lUserID, uiCommand, lChannel, vecBuffer.data(),
-                               static_cast<uint32_t>(vecBuffer.size()), &uiReturned) != 0;
-}
-
-// Channel numbers an alarm input triggers: start + i for every set flag of
-// the 64 record-channel flags at byte 364 of the alarm-input configuration.
-std::vector<unsigned int> LinkedChannels(const std::vector<unsigned char>& vecCfg, int iStartChan)
-{
-    std::vector<unsigned int> vecChannels;
-    for (unsigned int i = 0; i < 64; ++i) {
-        if (vecCfg[364 + i] == 1)
-            vecChannels.push_back(static_cast<unsigned int>(iStartChan + static_cast<int>(i)));
-    }
-    return vecChannels;
-}
+using namespace DeviceDetail;
 
 std::string ConfiguredAlarmInName(const std::vector<unsigned char>& vecCfg)
 {
@@ -103,18 +50,6 @@ std::string ChannelName(int iType, unsigned int uiOrdinal)
     char szName[128];
     std::snprintf(szName, sizeof szName, "%s%02u", Prefix(iType).c_str(), uiOrdinal);
     return szName;
-}
-
-template <class T>
-void UnlinkAndDestroy(CRelinkableHandle<T>& hObject)
-{
-    T* pObject = nullptr;
-    try {
-        pObject = hObject.CurrentLink();
-    } catch (const CHandleException&) {
-    }
-    hObject.LinkTo(nullptr, true);
-    delete pObject;
 }
 
 } // namespace

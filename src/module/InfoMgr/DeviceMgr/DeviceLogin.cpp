@@ -1,6 +1,7 @@
 // Login, logout, refresh and the other operations of CDevice that talk to
 // the device.
 #include "module/InfoMgr/DeviceMgr/Device.h"
+#include "module/InfoMgr/DeviceMgr/DeviceDetail.h"
 
 #include <arpa/inet.h>
 
@@ -25,66 +26,17 @@ namespace Corvane {
 
 namespace {
 
-const unsigned int kIPParamSize = 50792;
-const unsigned int kAlarmInCfgSize = 1020;
-const unsigned int kIPAlarmInTableSize = 2564;
-const unsigned int kZeroChanCfgSize = 48;
-const unsigned int kNetDiskCfgSize = 5508;
-const unsigned int kNetDiskEntrySize = 344;
-const unsigned int kWorkStateSize = 57760;
-const unsigned int kChannelStateSize = 892;
-const unsigned int kLocalAlarmIns = 32;
-const unsigned int kIPAlarmInEntries = 128;
-const unsigned int kIPAlarmInEntrySize = 20;
-const unsigned int kIPStreamEntriesOffset = 19028;
-const unsigned int kIPStreamEntrySize = 496;
-const unsigned int kMaxIPChannels = 64;
-
-unsigned long long OwnError(unsigned int detail)
-{
-    return CErrorMgr::CreateErrorCode(2, 0, detail);
-}
+using namespace DeviceDetail;
 
 unsigned long long LibraryError(unsigned int number)
 {
     return CErrorMgr::CreateErrorCode(2, 1, number);
 }
 
-uint32_t ReadU32(const unsigned char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-std::string ErrorText(int iError)
-{
-    const char* pMsg = ORBNET_GetErrorMsg(&iError);
-    return pMsg ? pMsg : "";
-}
-
-bool GetConfig(int lUserID, unsigned int uiCommand, int lChannel, std::vector<unsigned char>& vecBuffer)
-{
-    std::fill(vecBuffer.begin(), vecBuffer.end(), 0);
-    uint32_t uiReturned = 0;
-    return ORBNET_GetDVRConfig(lUserID, uiCommand, lChannel, vecBuffer.data(),
-                               static_cast<uint32_t>(vecBuffer.size()), &uiReturned) != 0;
-}
-
 bool IsNumericAddress(const std::string& strAddress)
 {
     return Kivo_InetPton(AF_INET, strAddress.c_str(), nullptr) == 0 ||
            Kivo_InetPton(AF_INET6, strAddress.c_str(), nullptr) == 0;
-}
-
-std::vector<unsigned int> LinkedChannels(const std::vector<unsigned char>& vecCfg, int iStartChan)
-{
-    std::vector<unsigned int> vecChannels;
-    for (unsigned int i = 0; i < 64; ++i) {
-        if (vecCfg[364 + i] == 1)
-            vecChannels.push_back(static_cast<unsigned int>(iStartChan + static_cast<int>(i)));
-    }
-    return vecChannels;
 }
 
 // The voice talk of the preview engine may not offer starting a talk yet;
@@ -98,18 +50,6 @@ template <class V>
 bool StartVoiceOf(V*, int, long)
 {
     return false;
-}
-
-template <class T>
-void UnlinkAndDestroy(CRelinkableHandle<T>& hObject)
-{
-    T* pObject = nullptr;
-    try {
-        pObject = hObject.CurrentLink();
-    } catch (const CHandleException&) {
-    }
-    hObject.LinkTo(nullptr, true);
-    delete pObject;
 }
 
 } // namespace
