@@ -16,34 +16,12 @@
 #include <vector>
 
 #include "module/Log/LogService.h"
+#include "support/TempDir.h"
 
 namespace
 {
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/log_test_XXXXXX";
-        const char* p = mkdtemp(tmpl);
-        path = p ? p : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using TestSupport::ReadFile;
+using TestSupport::TempDir;
 
 std::set<std::string> Files(const std::string& dir)
 {
@@ -118,7 +96,7 @@ TEST(LogService, LinesReachTheFileInOrderWithHeaderAndCrLf)
 {
     TempDir dir;
     LogService service;
-    EXPECT_EQ(0, service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0));
+    EXPECT_EQ(0, service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0));
     EXPECT_EQ(0, Log(service, LOG_LEVEL_ERR, "[qz][CDevice]Login device failed, device name: '%s', error code: %d",
                      "cam", 7));
     EXPECT_EQ(0, Log(service, LOG_LEVEL_DBG, "second"));
@@ -127,7 +105,7 @@ TEST(LogService, LinesReachTheFileInOrderWithHeaderAndCrLf)
     EXPECT_EQ(0, service.DisableTarget(LOG_SERVICE_FILE));
     EXPECT_FALSE(service.IsRunning()); // no target left
 
-    std::string text = ReadAll(dir / "ClientLog_1_W.log");
+    std::string text = ReadFile(dir / "ClientLog_1_W.log");
     std::vector<std::string> lines = Lines(text);
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("\r\n", text.substr(text.size() - 2));
@@ -143,11 +121,11 @@ TEST(LogService, OverlongMessageIsCutAndStillEndsInCrLf)
 {
     TempDir dir;
     LogService service;
-    service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+    service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
     std::string big(20000, 'x');
     EXPECT_EQ(0, Log(service, LOG_LEVEL_ERR, "%s", big.c_str()));
     service.DisableTarget(LOG_SERVICE_FILE);
-    std::string text = ReadAll(dir / "ClientLog_1_W.log");
+    std::string text = ReadFile(dir / "ClientLog_1_W.log");
     EXPECT_EQ(10237u + 2u, text.size());
     EXPECT_EQ("x\r\n", text.substr(text.size() - 3));
 }
@@ -162,7 +140,7 @@ TEST(LogService, ThresholdArgumentsAndMissingTargetsAreRefused)
     EXPECT_EQ(LOG_ERR_PARAM, service.DisableTarget(-1));
 
     TempDir dir;
-    service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+    service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
     service.AdjustLevel(LOG_LEVEL_ERR);
     EXPECT_EQ(LOG_ERR_LEVEL, Log(service, LOG_LEVEL_DBG, "debug"));
     EXPECT_EQ(0, Log(service, LOG_LEVEL_ERR, "error"));
@@ -170,7 +148,7 @@ TEST(LogService, ThresholdArgumentsAndMissingTargetsAreRefused)
     for (int level : {LOG_LEVEL_ERR, LOG_LEVEL_DBG, LOG_LEVEL_INF})
         EXPECT_EQ(LOG_ERR_LEVEL, Log(service, level, "none"));
     service.DisableTarget(LOG_SERVICE_FILE);
-    EXPECT_EQ(1u, Lines(ReadAll(dir / "ClientLog_1_W.log")).size());
+    EXPECT_EQ(1u, Lines(ReadFile(dir / "ClientLog_1_W.log")).size());
 }
 
 TEST(LogService, ClosedServiceRefusesUntilStartedAndReenabled)
@@ -178,7 +156,7 @@ TEST(LogService, ClosedServiceRefusesUntilStartedAndReenabled)
     TempDir dir;
     LogService service;
     service.EnableTarget(LOG_SERVICE_STDOUT, nullptr, 0, 0);
-    service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+    service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
     testing::internal::CaptureStdout();
     EXPECT_EQ(0, Log(service, LOG_LEVEL_INF, "before close"));
     service.Stop(true);
@@ -189,7 +167,7 @@ TEST(LogService, ClosedServiceRefusesUntilStartedAndReenabled)
     EXPECT_EQ(LOG_ERR_NO_TARGET, Log(service, LOG_LEVEL_INF, "no target"));
 
     // Re-enabling alone does not reopen a closed service; Start does.
-    service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+    service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
     EXPECT_EQ(LOG_ERR_CLOSED, Log(service, LOG_LEVEL_INF, "still closed"));
     service.Start();
     EXPECT_EQ(0, Log(service, LOG_LEVEL_INF, "started again"));
@@ -200,12 +178,12 @@ TEST(LogService, ClosedServiceRefusesUntilStartedAndReenabled)
     service.Stop(false);
     EXPECT_FALSE(service.IsRunning());
     EXPECT_EQ(LOG_ERR_NO_TARGET, Log(service, LOG_LEVEL_INF, "no target after stop"));
-    service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+    service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
     EXPECT_EQ(0, Log(service, LOG_LEVEL_INF, "restarted"));
     EXPECT_TRUE(service.IsRunning());
     service.Stop(true);
 
-    std::string text = ReadAll(dir / "ClientLog_1_W.log");
+    std::string text = ReadFile(dir / "ClientLog_1_W.log");
     for (const char* kept : {"before close", "started again", "restarted"})
         EXPECT_NE(std::string::npos, text.find(kept)) << kept;
     for (const char* lost : {"lost", "still closed", "no target after stop"})
@@ -220,7 +198,7 @@ TEST(LogService, ShutDownWritesEveryAcceptedLine)
     {
         TempDir dir;
         LogService service;
-        service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+        service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
         const int kLines = 5000;
         int accepted = 0;
         for (int i = 0; i < kLines; ++i)
@@ -228,7 +206,7 @@ TEST(LogService, ShutDownWritesEveryAcceptedLine)
         if (disableFirst)
             service.DisableTarget(LOG_SERVICE_FILE);
         service.Stop(true);
-        std::vector<std::string> lines = Lines(ReadAll(dir / "ClientLog_1_W.log"));
+        std::vector<std::string> lines = Lines(ReadFile(dir / "ClientLog_1_W.log"));
         EXPECT_EQ(static_cast<size_t>(accepted), lines.size()) << disableFirst;
         EXPECT_EQ(kLines, accepted);
         if (!lines.empty())
@@ -242,7 +220,7 @@ TEST(LogService, LinesFromManyThreadsArriveWholeAndInPerThreadOrder)
 {
     TempDir dir;
     LogService service;
-    service.EnableTarget(LOG_SERVICE_FILE, dir.path.c_str(), 0, 0);
+    service.EnableTarget(LOG_SERVICE_FILE, dir.path().c_str(), 0, 0);
     const int kThreads = 6;
     const int kPerThread = 400;
     std::vector<std::thread> threads;
@@ -255,7 +233,7 @@ TEST(LogService, LinesFromManyThreadsArriveWholeAndInPerThreadOrder)
         th.join();
     service.DisableTarget(LOG_SERVICE_FILE);
 
-    std::vector<std::string> lines = Lines(ReadAll(dir / "ClientLog_1_W.log"));
+    std::vector<std::string> lines = Lines(ReadFile(dir / "ClientLog_1_W.log"));
     ASSERT_EQ(static_cast<size_t>(kThreads * kPerThread), lines.size());
     std::vector<int> next(kThreads, 0);
     const std::regex line(R"(^\[[^\]]+\]\[INF\] t(\d) n(\d{4}) end$)");
@@ -273,15 +251,15 @@ TEST(LogFiles, FolderTextIsNormalisedAndTooLongFolderRefused)
 {
     TempDir dir;
     LogService service;
-    std::string withBackslash = dir.path + "\\logs";
+    std::string withBackslash = dir.path() + "\\logs";
     EXPECT_EQ(0, service.StartWriteFile(withBackslash.c_str(), 0));
-    EXPECT_EQ(dir.path + "/logs/", service.Folder());
+    EXPECT_EQ(dir.path() + "/logs/", service.Folder());
     struct stat st;
     EXPECT_EQ(0, stat((dir / "logs").c_str(), &st)); // created, one level
 
     std::string tooLong(257, 'a');
     EXPECT_EQ(LOG_ERR_PARAM, service.StartWriteFile(tooLong.c_str(), 0));
-    EXPECT_EQ(dir.path + "/logs/", service.Folder()); // unchanged
+    EXPECT_EQ(dir.path() + "/logs/", service.Folder()); // unchanged
     // Through EnableTarget the refusal is not passed on.
     EXPECT_EQ(0, service.EnableTarget(LOG_SERVICE_FILE, tooLong.c_str(), 0, 0));
 
@@ -297,14 +275,14 @@ TEST(LogFiles, FullFileLosesItsMarkAndTheLineGoesWholeToTheNextNumber)
     LogService service;
     // A leftover of an earlier run with the number about to be reused.
     std::ofstream(dir / "ClientLog_2.log") << "earlier run";
-    ASSERT_EQ(0, service.StartWriteFile(dir.path.c_str(), 25));
+    ASSERT_EQ(0, service.StartWriteFile(dir.path().c_str(), 25));
     std::string line10 = "0123456789";
     EXPECT_EQ(0, service.InputDataToFile(line10.c_str(), 10));
     EXPECT_EQ(0, service.InputDataToFile(line10.c_str(), 10)); // 20 <= 25
     EXPECT_EQ(0, service.InputDataToFile("abcdefgh", 8));      // 28 > 25: next file
-    EXPECT_EQ(std::set<std::string>({"ClientLog_1.log", "ClientLog_2_W.log"}), Files(dir.path));
-    EXPECT_EQ(line10 + line10, ReadAll(dir / "ClientLog_1.log"));
-    EXPECT_EQ("abcdefgh", ReadAll(dir / "ClientLog_2_W.log"));
+    EXPECT_EQ(std::set<std::string>({"ClientLog_1.log", "ClientLog_2_W.log"}), Files(dir.path()));
+    EXPECT_EQ(line10 + line10, ReadFile(dir / "ClientLog_1.log"));
+    EXPECT_EQ("abcdefgh", ReadFile(dir / "ClientLog_2_W.log"));
     EXPECT_EQ(1u, service.FileIndex());
 }
 
@@ -314,11 +292,11 @@ TEST(LogFiles, NumberingWrapsAfterOneHundredOnlyWithTheFlag)
     {
         TempDir dir;
         LogService service;
-        ASSERT_EQ(0, service.SwitchFileService(true, dir.path.c_str(), 4, wrap));
+        ASSERT_EQ(0, service.SwitchFileService(true, dir.path().c_str(), 4, wrap));
         for (int i = 0; i < 101; ++i)
             ASSERT_EQ(0, service.InputDataToFile("abc", 3)); // one line per file
         ASSERT_EQ(0, service.InputDataToFile("end", 3));
-        std::set<std::string> files = Files(dir.path);
+        std::set<std::string> files = Files(dir.path());
         if (wrap)
         {
             EXPECT_EQ(1u, service.FileIndex());
@@ -343,10 +321,10 @@ TEST(LogFiles, LeftoverWritingFileOfAnEarlierRunIsKept)
     TempDir dir;
     std::ofstream(dir / "ClientLog_1_W.log") << "old run tail\r\n";
     LogService service;
-    ASSERT_EQ(0, service.StartWriteFile(dir.path.c_str(), 20));
+    ASSERT_EQ(0, service.StartWriteFile(dir.path().c_str(), 20));
     ASSERT_EQ(0, service.InputDataToFile("new line\r\n", 10)); // 14 + 10 > 20
-    EXPECT_EQ("old run tail\r\n", ReadAll(dir / "ClientLog_1.log"));
-    EXPECT_EQ("new line\r\n", ReadAll(dir / "ClientLog_2_W.log"));
+    EXPECT_EQ("old run tail\r\n", ReadFile(dir / "ClientLog_1.log"));
+    EXPECT_EQ("new line\r\n", ReadFile(dir / "ClientLog_2_W.log"));
 }
 
 TEST(LogFiles, UnopenableFileDropsTheLineAndTheNextLineRetries)
@@ -364,7 +342,7 @@ TEST(LogFiles, UnopenableFileDropsTheLineAndTheNextLineRetries)
     unlink(blocked.c_str());
     mkdir(blocked.c_str(), 0755);
     EXPECT_EQ(0, service.InputDataToFile("kept", 4));
-    EXPECT_EQ("kept", ReadAll(blocked + "/ClientLog_1_W.log"));
+    EXPECT_EQ("kept", ReadFile(blocked + "/ClientLog_1_W.log"));
 }
 
 TEST(LogGlobal, FreeFunctionsDriveTheProcessWideService)
@@ -373,11 +351,11 @@ TEST(LogGlobal, FreeFunctionsDriveTheProcessWideService)
     EXPECT_EQ(0, StartLogService());
     EXPECT_EQ(LOG_ERR_PARAM, WriteLog(LOG_LEVEL_ERR, nullptr, 1, "x"));
     EXPECT_EQ(LOG_ERR_PARAM, EnableTarget(9, nullptr, 0, 0));
-    EXPECT_EQ(0, EnableTarget(LOG_SERVICE_FILE, (dir.path + "/Log/").c_str(), 0, 0));
+    EXPECT_EQ(0, EnableTarget(LOG_SERVICE_FILE, (dir.path() + "/Log/").c_str(), 0, 0));
     EXPECT_EQ(0, WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[t][Global]value %d", 42));
     EXPECT_EQ(0, DisableTarget(LOG_SERVICE_FILE));
     EXPECT_EQ(0, StopLogService(true));
     EXPECT_EQ(LOG_ERR_NO_TARGET, WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "after stop"));
-    EXPECT_NE(std::string::npos, ReadAll(dir / "Log/ClientLog_1_W.log").find("][ERR] [t][Global]value 42\r\n"));
+    EXPECT_NE(std::string::npos, ReadFile(dir / "Log/ClientLog_1_W.log").find("][ERR] [t][Global]value 42\r\n"));
     EXPECT_EQ(&GetLogService(), &GetLogService());
 }

@@ -16,28 +16,13 @@
 
 #include "module/Public/Utility.h"
 #include "platform/orbnet/OrbNet.h"
+#include "support/TempDir.h"
 
 using namespace Corvane;
 
 namespace
 {
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/utility_test_XXXXXX";
-        const char* p = mkdtemp(tmpl);
-        path = p ? p : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            system(("chmod -R u+w '" + path + "' 2>/dev/null; rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
+using TestSupport::TempDir;
 
 bool IsDir(const std::string& path)
 {
@@ -99,7 +84,7 @@ TEST(MakeFullPathDir, CreatesEveryFolderBeforeASeparator)
     EXPECT_TRUE(IsDir(tmp / "g\\h/i"));
     EXPECT_TRUE(std::ofstream(mixed).good());
 
-    std::string deep = tmp.path;
+    std::string deep = tmp.path();
     for (int i = 0; i < 40; ++i)
         deep += "/level" + std::to_string(i);
     MakeFullPathDir((deep + "/").c_str()); // longer than 259 characters
@@ -163,7 +148,7 @@ int CheckUndeletableEntryStopsTheDelete()
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
         return 2;
     TempDir tmp;
-    if (tmp.path.empty())
+    if (tmp.path().empty())
         return 3;
     MakeFullPathDir((tmp / "tree/locked/").c_str());
     Touch(tmp / "tree/locked/inner");

@@ -15,39 +15,13 @@
 #include <string>
 
 #include "platform/kivo/Kivo.h"
+#include "support/TempDir.h"
 
 namespace
 {
-class TempDir
-{
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/kivo_test_XXXXXX";
-        const char* p = mkdtemp(tmpl);
-        path = p ? p : "";
-    }
-    ~TempDir()
-    {
-        if (!path.empty())
-            system(("rm -rf '" + path + "'").c_str());
-    }
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-    std::string path;
-};
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteText(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using TestSupport::ReadFile;
+using TestSupport::TempDir;
+using TestSupport::WriteFile;
 } // namespace
 
 TEST(KivoFile, WriteSeekStatReadRoundTrip)
@@ -88,20 +62,20 @@ TEST(KivoFile, OpenFlagsTruncateAppendAndExclusive)
 {
     TempDir dir;
     std::string path = dir / "f.txt";
-    WriteText(path, "old");
+    WriteFile(path, "old");
 
     KIVO_FILE f = Kivo_OpenFile(path.c_str(), KIVO_FILE_WRITE | KIVO_FILE_APPEND, KIVO_ATTR_NORMAL);
     ASSERT_NE(KIVO_INVALID_FILE, f);
     Kivo_WriteFile(f, "+new", 4, nullptr);
     Kivo_CloseFile(f);
-    EXPECT_EQ("old+new", ReadAll(path));
+    EXPECT_EQ("old+new", ReadFile(path));
 
     // Mode 22 of the callers: create, write, truncate.
     f = Kivo_OpenFile(path.c_str(), 22, 8192);
     ASSERT_NE(KIVO_INVALID_FILE, f);
     Kivo_WriteFile(f, "x", 1, nullptr);
     Kivo_CloseFile(f);
-    EXPECT_EQ("x", ReadAll(path));
+    EXPECT_EQ("x", ReadFile(path));
 
     // Mode 15: read, write, create, keeping the content.
     f = Kivo_OpenFile(path.c_str(), 15, 8192);
@@ -132,23 +106,23 @@ TEST(KivoFile, CopyReplacesOrKeepsAndLeavesNoTemporaries)
     TempDir dir;
     std::string src = dir / "src";
     std::string dst = dir / "dst";
-    WriteText(src, "payload");
-    WriteText(dst, "previous");
+    WriteFile(src, "payload");
+    WriteFile(dst, "previous");
 
     EXPECT_EQ(-1, Kivo_CopyFile(src.c_str(), dst.c_str(), 1)); // keep existing
-    EXPECT_EQ("previous", ReadAll(dst));
+    EXPECT_EQ("previous", ReadFile(dst));
     EXPECT_EQ(0, Kivo_CopyFile(src.c_str(), dst.c_str(), 0)); // overwrite
-    EXPECT_EQ("payload", ReadAll(dst));
+    EXPECT_EQ("payload", ReadFile(dst));
 
     std::string fresh = dir / "fresh";
     EXPECT_EQ(0, Kivo_CopyFile(src.c_str(), fresh.c_str(), 1));
-    EXPECT_EQ("payload", ReadAll(fresh));
+    EXPECT_EQ("payload", ReadFile(fresh));
 
     EXPECT_EQ(-1, Kivo_CopyFile((dir / "missing").c_str(), (dir / "out").c_str(), 0));
-    EXPECT_EQ(-1, Kivo_CopyFile(dir.path.c_str(), (dir / "out").c_str(), 0)); // a folder is no file
+    EXPECT_EQ(-1, Kivo_CopyFile(dir.path().c_str(), (dir / "out").c_str(), 0)); // a folder is no file
 
     // Only the files made above remain: no temporary is left behind.
-    KIVO_DIR d = Kivo_OpenDir(dir.path.c_str());
+    KIVO_DIR d = Kivo_OpenDir(dir.path().c_str());
     ASSERT_NE(nullptr, d);
     std::set<std::string> names;
     KIVO_FIND_INFO e;
@@ -163,16 +137,16 @@ TEST(KivoFile, RenameReplacesDeleteAndAccess)
     TempDir dir;
     std::string a = dir / "a";
     std::string b = dir / "b";
-    WriteText(a, "A");
-    WriteText(b, "B");
+    WriteFile(a, "A");
+    WriteFile(b, "B");
     EXPECT_EQ(0, Kivo_AccessFile(a.c_str(), KIVO_ACCESS_EXIST));
     EXPECT_EQ(0, Kivo_AccessFile(a.c_str(), KIVO_ACCESS_WRITE));
     EXPECT_EQ(0, Kivo_RenameFile(a.c_str(), b.c_str()));
-    EXPECT_EQ("A", ReadAll(b));
+    EXPECT_EQ("A", ReadFile(b));
     EXPECT_EQ(-1, Kivo_AccessFile(a.c_str(), KIVO_ACCESS_EXIST));
     EXPECT_EQ(0, Kivo_DeleteFile(b.c_str()));
     EXPECT_EQ(-1, Kivo_DeleteFile(b.c_str()));
-    EXPECT_EQ(-1, Kivo_DeleteFile(dir.path.c_str())); // never a folder
+    EXPECT_EQ(-1, Kivo_DeleteFile(dir.path().c_str())); // never a folder
 }
 
 TEST(KivoDir, MakeOneLevelListEntriesWithTypesAndRemove)
@@ -182,10 +156,10 @@ TEST(KivoDir, MakeOneLevelListEntriesWithTypesAndRemove)
     EXPECT_EQ(0, Kivo_MakeDir(sub.c_str()));
     EXPECT_EQ(-1, Kivo_MakeDir(sub.c_str()));                  // exists
     EXPECT_EQ(-1, Kivo_MakeDir((dir / "x/y").c_str()));        // one level only
-    WriteText(dir / "file", "1");
+    WriteFile(dir / "file", "1");
     ASSERT_EQ(0, symlink(sub.c_str(), (dir / "link").c_str()));
 
-    KIVO_DIR d = Kivo_OpenDir(dir.path.c_str());
+    KIVO_DIR d = Kivo_OpenDir(dir.path().c_str());
     ASSERT_NE(nullptr, d);
     std::map<std::string, unsigned int> types;
     KIVO_FIND_INFO e;
@@ -210,7 +184,7 @@ TEST(KivoDir, MakeOneLevelListEntriesWithTypesAndRemove)
     EXPECT_EQ(unsigned(KIVO_FILE_TYPE_LINK), info.type);
 
     EXPECT_EQ(0, Kivo_RemoveDir(sub.c_str()));
-    EXPECT_EQ(-1, Kivo_RemoveDir(dir.path.c_str())); // not empty
+    EXPECT_EQ(-1, Kivo_RemoveDir(dir.path().c_str())); // not empty
 }
 
 TEST(KivoPath, ExecutablePathIsThisTestProgram)

@@ -1,4 +1,5 @@
 #include "platform/markup/Markup.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -177,13 +178,9 @@ TEST(MarkupTest, SetDocReplacesTheDocumentAndResetsThePosition)
 
 TEST(MarkupTest, LoadsAFile)
 {
-    char dir[] = "/tmp/markupXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(dir));
-    const std::string path = std::string(dir) + "/Module.xml";
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << "<Module><Debug><Preview>1</Preview></Debug></Module>";
-    }
+    TestSupport::TempDir dir("markup_");
+    const std::string path = dir / "Module.xml";
+    TestSupport::WriteFile(path, "<Module><Debug><Preview>1</Preview></Debug></Module>");
     CMarkup xml;
     EXPECT_TRUE(xml.Load(path));
     ASSERT_TRUE(xml.FindElem("Module"));
@@ -191,8 +188,6 @@ TEST(MarkupTest, LoadsAFile)
 
     EXPECT_FALSE(xml.Load(path + ".missing"));
     EXPECT_FALSE(xml.FindElem("Module"));
-    std::remove(path.c_str());
-    rmdir(dir);
 }
 
 } // namespace

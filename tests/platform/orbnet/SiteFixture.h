@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempDir.h"
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -74,24 +76,6 @@ protected:
     }
 };
 
-// A fresh temporary directory, removed with its files at the end.
-class TempDir {
-public:
-    TempDir()
-    {
-        char tmpl[] = "/tmp/orbnet-test-XXXXXX";
-        const char* p = ::mkdtemp(tmpl);
-        m_path = p ? p : "";
-    }
-    ~TempDir()
-    {
-        if (!m_path.empty())
-            std::system(("rm -rf '" + m_path + "'").c_str());
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
+using TestSupport::TempDir;
 
 #endif

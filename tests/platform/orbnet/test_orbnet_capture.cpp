@@ -33,7 +33,7 @@ TEST_F(OrbNetTest, CaptureWritesAJpegOfTheAcceptedSize)
 {
     TempDir dir;
     int id = Login();
-    const std::string path = dir.Path() + "/1_2_57.jpg";
+    const std::string path = dir.path() + "/1_2_57.jpg";
     ASSERT_TRUE(Capture(id, 2, 2, path)) << ORBNET_GetLastError();
     QImage img;
     ASSERT_TRUE(img.load(QString::fromStdString(path), "JPEG"));
@@ -42,8 +42,8 @@ TEST_F(OrbNetTest, CaptureWritesAJpegOfTheAcceptedSize)
     EXPECT_GT(WhiteShare(img), 0.001);   // text is there
     EXPECT_LT(WhiteShare(img), 0.2);
 
-    ASSERT_TRUE(Capture(id, 33, 0, dir.Path() + "/ip.jpg"));
-    ASSERT_TRUE(img.load(QString::fromStdString(dir.Path() + "/ip.jpg"), "JPEG"));
+    ASSERT_TRUE(Capture(id, 33, 0, dir.path() + "/ip.jpg"));
+    ASSERT_TRUE(img.load(QString::fromStdString(dir.path() + "/ip.jpg"), "JPEG"));
     EXPECT_EQ(352, img.width());
 }
 
@@ -57,22 +57,22 @@ TEST_F(OrbNetTest, CaptureRefusals)
         std::string path;
         uint32_t error;
     } cases[] = {
-        {1, 6, dir.Path() + "/a.jpg", 23},              // size not accepted
-        {9, 2, dir.Path() + "/b.jpg", 4},               // no such channel
-        {34, 2, dir.Path() + "/c.jpg", 18},             // IP camera offline
-        {1, 2, dir.Path() + "/missing/d.jpg", 77},      // folder does not exist
+        {1, 6, dir.path() + "/a.jpg", 23},              // size not accepted
+        {9, 2, dir.path() + "/b.jpg", 4},               // no such channel
+        {34, 2, dir.path() + "/c.jpg", 18},             // IP camera offline
+        {1, 2, dir.path() + "/missing/d.jpg", 77},      // folder does not exist
         {1, 2, std::string(300, 'x'), 17},              // path too long
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(Capture(id, c.channel, c.size, c.path)) << c.channel;
         EXPECT_EQ(c.error, ORBNET_GetLastError()) << c.channel;
     }
-    EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
     // The test control can change what the device accepts.
     ASSERT_TRUE(OrbNetSim::SetJpegSizes("REC4-0001", {6}, {6, 2}));
-    EXPECT_FALSE(Capture(id, 1, 2, dir.Path() + "/e.jpg"));
-    EXPECT_TRUE(Capture(id, 1, 6, dir.Path() + "/e.jpg"));
+    EXPECT_FALSE(Capture(id, 1, 2, dir.path() + "/e.jpg"));
+    EXPECT_TRUE(Capture(id, 1, 6, dir.path() + "/e.jpg"));
 }
 
 TEST_F(OrbNetTest, CapturesFromSeveralThreadsAtOnce)
@@ -84,14 +84,14 @@ TEST_F(OrbNetTest, CapturesFromSeveralThreadsAtOnce)
     for (int t = 0; t < 4; ++t)
         workers.emplace_back([&, t] {
             for (int i = 0; i < 5; ++i)
-                if (!Capture(id, 1 + t, 0, dir.Path() + "/" + std::to_string(t) + "_" + std::to_string(i) + ".jpg"))
+                if (!Capture(id, 1 + t, 0, dir.path() + "/" + std::to_string(t) + "_" + std::to_string(i) + ".jpg"))
                     ++failures;
         });
     for (auto& w : workers)
         w.join();
     EXPECT_EQ(0, failures.load());
     int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
         QImage img;
         EXPECT_TRUE(img.load(QString::fromStdString(e.path().string()), "JPEG")) << e.path();
         ++files;

@@ -52,8 +52,8 @@ TEST(OrbNetInit, LocalConfigurationRoundTripsAllBytes)
 TEST(OrbNetInit, LogFilesFollowTheLevel)
 {
     TempDir dir;
-    const std::string netDir = dir.Path() + "/log/orbnetsdk";
-    const std::string utilDir = dir.Path() + "/log/orbnetutils";
+    const std::string netDir = dir.path() + "/log/orbnetsdk";
+    const std::string utilDir = dir.path() + "/log/orbnetutils";
     ASSERT_TRUE(ORBNET_SetLogToFile(3, netDir.c_str(), 1));
     ASSERT_TRUE(ORBUTIL_SetLogToFile(3, utilDir.c_str(), 1));
     EXPECT_TRUE(ORBUTIL_Init());

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/TempDb.h"
+#include "support/TempDir.h"
 
 extern char** environ;
 
@@ -48,13 +49,7 @@ int RunTool(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -101;
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using TestSupport::ReadFile;
 
 struct Entry
 {
@@ -84,18 +79,8 @@ void MakeZip(const fs::path& path, const std::vector<Entry>& entries)
 class DBToolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string templ = fs::temp_directory_path().string() + "/corvane-dbtool-XXXXXX";
-        ASSERT_NE(mkdtemp(&templ[0]), nullptr);
-        m_dir = templ;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-    fs::path m_dir;
+    TestSupport::TempDir m_tmp{"corvane-dbtool-"};
+    const fs::path m_dir{m_tmp.path()};
 };
 
 TEST_F(DBToolTest, CompressThenDecompressGivesTheFileBack)

@@ -5,6 +5,7 @@
 #include "platform/orbnet/OrbNetSim.h"
 
 #include "CapabilityFixture.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -126,10 +127,7 @@ protected:
         m_lBareUserID = ORBNET_Login_V30("192.0.2.62", 8000, "admin", "pw2", &info);
         ASSERT_GE(m_lBareUserID, 0) << ORBNET_GetLastError();
 
-        char tmpl[] = "/tmp/capability-log-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(tmpl));
-        m_strLogDir = tmpl;
-        const std::string strFolder = m_strLogDir + "/";
+        const std::string strFolder = m_logDir.dir();
         StartLogService();
         ASSERT_EQ(0, EnableTarget(LOG_SERVICE_FILE, strFolder.c_str(), 0, 0));
         OrbNetSim::ClearJournal();
@@ -138,7 +136,6 @@ protected:
     void TearDown() override
     {
         DisableTarget(LOG_SERVICE_FILE);
-        std::system(("rm -rf '" + m_strLogDir + "'").c_str());
         OrbNetSim::ClearFaults();
         ORBNET_Cleanup();
     }
@@ -147,8 +144,8 @@ protected:
     std::string LogText()
     {
         DisableTarget(LOG_SERVICE_FILE);
-        const std::string text = ReadFolder(m_strLogDir);
-        const std::string strFolder = m_strLogDir + "/";
+        const std::string text = ReadFolder(m_logDir.path());
+        const std::string strFolder = m_logDir.dir();
         StartLogService();
         EnableTarget(LOG_SERVICE_FILE, strFolder.c_str(), 0, 0);
         return text;
@@ -163,7 +160,8 @@ protected:
 
     int m_lUserID = -1;
     int m_lBareUserID = -1;
-    std::string m_strLogDir;
+    // Removed after TearDown has closed the file target.
+    TestSupport::TempDir m_logDir{"capability-log-"};
 };
 
 TEST_F(CapabilityAppTest, EveryDocumentIsFetchedAndParsed)

@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "module/InfoMgr/DataImport/DBApp.h"
 #include "module/InfoMgr/DataProcess/SQLite3.h"
 #include "support/TempDb.h"
+#include "support/TempDir.h"
 
 using Corvane::CDBApp;
 using Corvane::CSQLite3Conn;
@@ -24,19 +26,14 @@ class DBAppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        std::string templ = std::filesystem::temp_directory_path().string() + "/corvane-dbapp-XXXXXX";
-        ASSERT_NE(mkdtemp(&templ[0]), nullptr);
-        m_strDir = templ + "/";
+        m_dir.emplace("corvane-dbapp-");
+        m_strDir = m_dir->dir();
         m_strSource = m_strDir + "source.db";
         m_strTarget = m_strDir + "target.db";
         Corvane::TempDb::BuildFromSchema(m_strSource);
         Corvane::TempDb::BuildFromSchema(m_strTarget);
     }
-    void TearDown() override
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
-    }
+    void TearDown() override { m_dir.reset(); }
 
     static void Exec(const std::string& strPath, const std::string& strSql)
     {
@@ -84,6 +81,7 @@ protected:
         return rows.empty() ? "<none>" : rows[0];
     }
 
+    std::optional<TestSupport::TempDir> m_dir;
     std::string m_strDir, m_strSource, m_strTarget;
 };
 

@@ -15,43 +15,30 @@
 #include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "support/TempDir.h"
 
 using namespace Corvane;
 using TempDb = Corvane::Test::TempDb;
 
 namespace {
 
-std::string MakeTempDir()
-{
-    std::string templ = "/tmp/corvane-dbg-XXXXXX";
-    if (!mkdtemp(&templ[0]))
-        throw std::runtime_error("mkdtemp");
-    return templ + "/";
-}
+using TestSupport::TempDir;
 
 // The client log of one test, in a folder of its own.
 class LogCapture
 {
 public:
-    LogCapture() : m_strDir(MakeTempDir()) { EnableTarget(LOG_SERVICE_FILE, m_strDir.c_str(), 0, 0); }
-    ~LogCapture()
-    {
-        DisableTarget(LOG_SERVICE_FILE);
-        std::error_code ec;
-        std::filesystem::remove_all(m_strDir, ec);
-    }
+    LogCapture() { EnableTarget(LOG_SERVICE_FILE, m_dir.dir().c_str(), 0, 0); }
+    ~LogCapture() { DisableTarget(LOG_SERVICE_FILE); }
     // Everything written so far (ends the file target).
     std::string Text()
     {
         DisableTarget(LOG_SERVICE_FILE);
-        std::ifstream in(m_strDir + "ClientLog_1_W.log", std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return TestSupport::ReadFile(m_dir / "ClientLog_1_W.log");
     }
 
 private:
-    std::string m_strDir;
+    TempDir m_dir{"corvane-dbg-"};
 };
 
 struct Switches
@@ -78,15 +65,14 @@ std::string Bits(const Switches& s)
 
 TEST(DebugConfig, MissingFileLeavesEverySwitchOnAndLogsThePath)
 {
-    std::string dir = MakeTempDir();
-    std::string path = dir + "Module.xml";
+    TempDir dir("corvane-dbg-");
+    std::string path = dir / "Module.xml";
     LogCapture log;
     CDebugConfig cfg;   // reads the program folder's file, which tests do not ship
     EXPECT_EQ(Bits(Read(cfg)), "111111111");
     cfg.Load(path);
     EXPECT_EQ(Bits(Read(cfg)), "111111111");
     EXPECT_NE(log.Text().find("][DBG] [qz]Failed to load [" + path + "]"), std::string::npos);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(DebugConfig, SwitchesFromTheFile)
@@ -119,8 +105,8 @@ TEST(DebugConfig, SwitchesFromTheFile)
          "no Debug configuration"},
         {"not XML", "Preview=0", "111111111", "Failed to load ["},
     };
-    std::string dir = MakeTempDir();
-    std::string path = dir + "Module.xml";
+    TempDir dir("corvane-dbg-");
+    std::string path = dir / "Module.xml";
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -133,7 +119,6 @@ TEST(DebugConfig, SwitchesFromTheFile)
         EXPECT_NE(text.find(c.logLine), std::string::npos) << text;
         EXPECT_NE(text.find(path), std::string::npos);
     }
-    std::filesystem::remove_all(dir);
 }
 
 TEST(PasswordStorageMgr, FreshDatabaseGetsTheTableWithOneEmptyRow)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "module/InfoMgr/DataProcess/SQLite3.h"
+#include "support/TempDir.h"
 
 using namespace Corvane;
 
@@ -18,16 +19,12 @@ class SQLiteTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char templ[] = "/tmp/corvane-sqlite-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        m_dir = templ;
         m_conn.Open(m_dir + "/t.db");
         m_conn.Execute("CREATE TABLE T (LSH INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT, Val);");
     }
     void TearDown() override
     {
         m_conn.Close();
-        std::filesystem::remove_all(m_dir);
     }
 
     int CountRows()
@@ -37,7 +34,8 @@ protected:
         return rs.GetInt(0);
     }
 
-    std::string m_dir;
+    TestSupport::TempDir m_tmp{"corvane-sqlite-"};
+    const std::string m_dir = m_tmp.path();
     CSQLite3Conn m_conn;
 };
 
