@@ -15,10 +15,13 @@
 #include "module/Public/Singleton.h"
 #include "module/Public/StringResource.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 
 namespace {
+
+using DataProcessTest::Count;
 
 // Takes every error while registered.
 class TakingSink : public CErrorImpl
@@ -33,13 +36,6 @@ public:
     }
     std::vector<CError> m_errors;
 };
-
-int Count(const std::string& sql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(sql, rs);
-    return rs.GetInt(0);
-}
 
 } // namespace
 

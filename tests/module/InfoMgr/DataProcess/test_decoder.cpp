@@ -14,26 +14,15 @@
 #include "module/Public/Encrypt.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 using TempDb = Corvane::Test::TempDb;
 
 namespace {
 
-int Count(const std::string& strSql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(strSql, rs);
-    return rs.GetInt(0);
-}
-
-class TakingSink : public CErrorImpl
-{
-public:
-    TakingSink() { CSingleton<CErrorImplMgr>::Instance()->AddErrorImpl(this); }
-    ~TakingSink() { CSingleton<CErrorImplMgr>::Instance()->DelErrorImpl(this); }
-    bool Receive(const CError*) override { return true; }
-};
+using DataProcessTest::Count;
+using DataProcessTest::TakingSink;
 
 tagDecoderData MakeDecoder(const std::string& name, const std::string& identifier)
 {

@@ -15,10 +15,13 @@
 #include "module/Public/Error.h"
 #include "module/Public/Singleton.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 
 namespace {
+
+using DataProcessTest::Count;
 
 const unsigned int kNoKey = static_cast<unsigned int>(-1);
 
@@ -34,13 +37,6 @@ public:
     }
     int m_count = 0;
 };
-
-int Count(const std::string& sql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(sql, rs);
-    return rs.GetInt(0);
-}
 
 std::string Text(const std::string& sql)
 {

@@ -8,19 +8,15 @@
 #include "module/InfoMgr/DataProcess/HotSpotDataProcess.h"
 #include "module/InfoMgr/DataProcess/HotZoneDataProcess.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 
 namespace {
 
-const unsigned int kNoKey = static_cast<unsigned int>(-1);
+using DataProcessTest::Count;
 
-int Count(const std::string& sql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(sql, rs);
-    return rs.GetInt(0);
-}
+const unsigned int kNoKey = static_cast<unsigned int>(-1);
 
 unsigned int AddMap(const char* name, unsigned int group)
 {

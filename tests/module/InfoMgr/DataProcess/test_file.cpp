@@ -12,11 +12,14 @@
 #include "module/InfoMgr/DataProcess/SnapshotFileDataProcess.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 using TempDb = Corvane::Test::TempDb;
 
 namespace {
+
+using DataProcessTest::TakingSink;
 
 const unsigned int kNone = 0xFFFFFFFFu;
 
@@ -32,14 +35,6 @@ int At(int h, int mi, int s)
     tm.tm_isdst = -1;
     return static_cast<int>(std::mktime(&tm));
 }
-
-class TakingSink : public CErrorImpl
-{
-public:
-    TakingSink() { CSingleton<CErrorImplMgr>::Instance()->AddErrorImpl(this); }
-    ~TakingSink() { CSingleton<CErrorImplMgr>::Instance()->DelErrorImpl(this); }
-    bool Receive(const CError*) override { return true; }
-};
 
 tagSnapshotFileData Snapshot(unsigned int stream, int time, const std::string& name)
 {

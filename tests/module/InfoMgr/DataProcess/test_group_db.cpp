@@ -7,19 +7,15 @@
 #include "module/InfoMgr/DataProcess/GroupDataProcess.h"
 #include "module/InfoMgr/DataProcess/StreamDataProcess.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 
 namespace {
 
-const unsigned int kNoKey = static_cast<unsigned int>(-1);
+using DataProcessTest::Count;
 
-int Count(const std::string& sql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(sql, rs);
-    return rs.GetInt(0);
-}
+const unsigned int kNoKey = static_cast<unsigned int>(-1);
 
 unsigned int AddGroup(const char* name)
 {

@@ -12,11 +12,14 @@
 #include "module/InfoMgr/DataProcess/SystemLogDataProcess.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 using TempDb = Corvane::Test::TempDb;
 
 namespace {
+
+using DataProcessTest::Count;
 
 const unsigned int kNone = 0xFFFFFFFFu;
 
@@ -31,13 +34,6 @@ int At(int h, int mi, int s)
     tm.tm_sec = s;
     tm.tm_isdst = -1;
     return static_cast<int>(std::mktime(&tm));
-}
-
-int Count(const std::string& strSql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(strSql, rs);
-    return rs.GetInt(0);
 }
 
 tagALarmLog Alarm(unsigned int device, unsigned int channel, int time, int type, unsigned int user,

@@ -14,45 +14,22 @@
 #include "module/Public/Encrypt.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 using TempDb = Corvane::Test::TempDb;
 
 namespace {
 
-int LocalTime(int y, int mo, int d, int h, int mi, int s)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int>(std::mktime(&tm));
-}
+using DataProcessTest::Count;
+using DataProcessTest::LocalTime;
+using DataProcessTest::TakingSink;
 
 // A time of day as the period reader gives it back.
 int TimeOfDay(int h, int mi, int s)
 {
     return LocalTime(1970, 1, 4, h, mi, s);
 }
-
-int Count(const std::string& strSql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(strSql, rs);
-    return rs.GetInt(0);
-}
-
-class TakingSink : public CErrorImpl
-{
-public:
-    TakingSink() { CSingleton<CErrorImplMgr>::Instance()->AddErrorImpl(this); }
-    ~TakingSink() { CSingleton<CErrorImplMgr>::Instance()->DelErrorImpl(this); }
-    bool Receive(const CError*) override { return true; }
-};
 
 tagSystemParamData CustomSettings()
 {

@@ -12,11 +12,15 @@
 #include "module/Public/Encrypt.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "DataProcessFixture.h"
 
 using namespace Corvane;
 using TempDb = Corvane::Test::TempDb;
 
 namespace {
+
+using DataProcessTest::Count;
+using DataProcessTest::LocalTime;
 
 // Takes every error offered while it lives.
 class TakingSink : public CErrorImpl
@@ -34,19 +38,6 @@ public:
     int m_iSecond = 0;
 };
 
-int LocalTime(int y, int mo, int d, int h, int mi, int s)
-{
-    std::tm tm{};
-    tm.tm_year = y - 1900;
-    tm.tm_mon = mo - 1;
-    tm.tm_mday = d;
-    tm.tm_hour = h;
-    tm.tm_min = mi;
-    tm.tm_sec = s;
-    tm.tm_isdst = -1;
-    return static_cast<int>(std::mktime(&tm));
-}
-
 std::string Stored(const std::string& strPlain)
 {
     std::string s;
@@ -63,13 +54,6 @@ tagUserData MakeUser(const std::string& name, const std::string& pwd, tagUserDat
     u.LoginTimes = 3;
     u.LastLoginTime = LocalTime(2014, 5, 6, 7, 8, 9);
     return u;
-}
-
-int Count(const std::string& strSql)
-{
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute(strSql, rs);
-    return rs.GetInt(0);
 }
 
 } // namespace
