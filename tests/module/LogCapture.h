@@ -11,22 +11,19 @@
 
 #include "module/Log/LogService.h"
 #include "module/Public/Utility.h"
+#include "support/TempDir.h"
 
 class CLogCapture
 {
 public:
     CLogCapture()
     {
-        char szTemplate[] = "/tmp/corvane_log_XXXXXX";
-        m_strDir = mkdtemp(szTemplate);
-        m_strDir += "/";
         StartLogService();
         EnableTarget(LOG_SERVICE_FILE, m_strDir.c_str(), 0, 0);
     }
     ~CLogCapture()
     {
         DisableTarget(LOG_SERVICE_FILE);
-        Corvane::DeleteDir(m_strDir.c_str());
     }
     CLogCapture(const CLogCapture&) = delete;
     CLogCapture& operator=(const CLogCapture&) = delete;
@@ -43,10 +40,7 @@ public:
             {
                 if (p->d_name[0] == '.')
                     continue;
-                std::ifstream in(m_strDir + p->d_name, std::ios::binary);
-                std::ostringstream ss;
-                ss << in.rdbuf();
-                strText += ss.str();
+                strText += TestSupport::ReadFile(m_strDir + p->d_name);
             }
             closedir(pDir);
         }
@@ -62,5 +56,6 @@ public:
     }
 
 private:
-    std::string m_strDir;
+    TestSupport::TempDir m_dir{"corvane_log_"};
+    const std::string m_strDir = m_dir.dir();
 };

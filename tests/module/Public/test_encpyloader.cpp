@@ -12,28 +12,22 @@
 #include "module/Public/Encrypt.h"
 #include "module/Public/GenericDS.h"
 #include "module/Public/Utility.h"
+#include "support/TempDir.h"
 
 namespace {
 
 class CTempDir
 {
 public:
-    CTempDir()
-    {
-        char szTemplate[] = "/tmp/corvane_encpy_XXXXXX";
-        m_strPath = mkdtemp(szTemplate);
-        m_strPath += "/";
-    }
-    ~CTempDir() { Corvane::DeleteDir(m_strPath.c_str()); }
     QString File(const std::string& strName, const std::string& strText) const
     {
-        const std::string strPath = m_strPath + strName;
-        std::ofstream(strPath, std::ios::binary) << strText;
+        const std::string strPath = m_dir / strName;
+        TestSupport::WriteFile(strPath, strText);
         return QString::fromStdString(strPath);
     }
 
 private:
-    std::string m_strPath;
+    TestSupport::TempDir m_dir{"corvane_encpy_"};
 };
 
 uint32_t Word(const unsigned char* p)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module/Public/Utility.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -33,23 +34,16 @@ std::string Base64Of(const std::string& bytes)
 class CTempDir
 {
 public:
-    CTempDir()
-    {
-        char szTemplate[] = "/tmp/corvane_encrypt_XXXXXX";
-        m_strPath = mkdtemp(szTemplate);
-        m_strPath += "/";
-    }
-    ~CTempDir() { Corvane::DeleteDir(m_strPath.c_str()); }
     std::string File(const std::string& strName, const std::string& strText, mode_t mode = 0600) const
     {
-        const std::string strPath = m_strPath + strName;
-        std::ofstream(strPath, std::ios::binary) << strText;
+        const std::string strPath = m_dir / strName;
+        TestSupport::WriteFile(strPath, strText);
         chmod(strPath.c_str(), mode);
         return strPath;
     }
 
 private:
-    std::string m_strPath;
+    TestSupport::TempDir m_dir{"corvane_encrypt_"};
 };
 
 } // namespace

@@ -4,9 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -69,20 +67,15 @@ TEST(OrbNetInit, LogFilesFollowTheLevel)
         file = e.path().string();
     ASSERT_NE(std::string::npos, file.find("orbnet_")) << file;
     EXPECT_TRUE(std::filesystem::is_directory(utilDir));
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(std::string::npos, text.str().find("ORBNET_Init"));
-    EXPECT_NE(std::string::npos, text.str().find("ORBNET_Login_V30 failed: 7"));
+    const std::string text = TestSupport::ReadFile(file);
+    EXPECT_NE(std::string::npos, text.find("ORBNET_Init"));
+    EXPECT_NE(std::string::npos, text.find("ORBNET_Login_V30 failed: 7"));
 
     // Level 0 stops writing.
     ASSERT_TRUE(ORBNET_SetLogToFile(0, netDir.c_str(), 1));
     ASSERT_TRUE(ORBNET_Init());
     ORBNET_Cleanup();
-    std::ifstream again(file);
-    std::stringstream text2;
-    text2 << again.rdbuf();
-    EXPECT_EQ(text.str(), text2.str());
+    EXPECT_EQ(text, TestSupport::ReadFile(file));
     EXPECT_FALSE(ORBNET_SetLogToFile(4, netDir.c_str(), 1));
 }
 

@@ -3,9 +3,6 @@
 
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
@@ -110,7 +107,7 @@ TEST(DebugConfig, SwitchesFromTheFile)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        std::ofstream(path, std::ios::trunc) << c.xml;
+        TestSupport::WriteFile(path, c.xml);
         LogCapture log;
         CDebugConfig cfg;
         cfg.Load(path);
@@ -188,10 +185,7 @@ TEST(PasswordStorageMgr, SetWritesOnlyChangesAndNeverInTheClear)
     rs.Detach();
     EXPECT_EQ(atRest.find("keeper"), std::string::npos);
     EXPECT_EQ(atRest.find("t0p"), std::string::npos);
-    std::ifstream in(db.Path(), std::ios::binary);
-    std::stringstream file;
-    file << in.rdbuf();
-    EXPECT_EQ(file.str().find("t0p'secret"), std::string::npos);
+    EXPECT_EQ(TestSupport::ReadFile(db.Path()).find("t0p'secret"), std::string::npos);
     EXPECT_EQ(log.Text().find("t0p"), std::string::npos);
 }
 
