@@ -22,8 +22,7 @@ TEST(StringResource, DefaultsBeforeTranslation)
     EXPECT_TRUE(r.strDBDir.empty());
 
     char name[80];
-    snprintf(name, sizeof name, "%s%02d", r.szIPCamera, 3);
-    EXPECT_STREQ("IPCamera03", name);
+    EXPECT_EQ("IPCamera03", std::string(r.szIPCamera) + "03");
     snprintf(name, sizeof name, r.szSetupAlarmFailedNVR, "nvr1", 7);
     EXPECT_STREQ("Failed to setup alarm, NVR name: nvr1, error code: 7.", name);
 }

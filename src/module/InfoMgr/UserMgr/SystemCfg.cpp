@@ -69,7 +69,7 @@ std::string CSystemCfg::NormaliseTime(const std::string& strTime) {
         }
     }
     if (pos != strTime.size() || parts[0] > 23 || parts[1] > 59 || parts[2] > 59) return std::string();
-    char szBuf[16];
+    char szBuf[40];  // room for any int, though the parts are checked above
     snprintf(szBuf, sizeof(szBuf), "%02d:%02d:%02d", parts[0], parts[1], parts[2]);
     return szBuf;
 }
