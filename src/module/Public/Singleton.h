@@ -15,7 +15,6 @@
 
 #if defined(QT_CORE_LIB)
 #include <QMutex>
-#include <QMutexLocker>
 #endif
 
 namespace Corvane
@@ -32,8 +31,15 @@ public:
     CNoncopyable& operator=(const CNoncopyable&) = delete;
 };
 
-template <class T>
-class CSingleton : private CNoncopyable
+namespace Detail
+{
+
+// The singleton pattern over the lock type of its users: the module layer
+// locks with Kivo_Mutex, the user-interface layer with QMutex. Access makes
+// and deletes T, so that a T befriending CSingleton<T> or CUiSingleton<T>
+// may keep its constructor and destructor private.
+template <class T, class Mutex, class Access>
+class CBasicSingleton : private CNoncopyable
 {
 public:
     // The only instance of T, created on the first call. Exceptions of T's
@@ -44,30 +50,27 @@ public:
         if (s_gone.load(std::memory_order_acquire))
             return nullptr;
         static Holder s_instance;
-        static Kivo_Mutex m_mutex;
+        static Mutex m_mutex;
         T* p = s_instance.ptr.load(std::memory_order_acquire);
         if (p != nullptr)
             return p;
-        std::lock_guard<Kivo_Mutex> lock(m_mutex);
+        std::lock_guard<Mutex> lock(m_mutex);
         p = s_instance.ptr.load(std::memory_order_relaxed);
         if (p == nullptr && !s_gone.load(std::memory_order_acquire))
         {
-            p = new T();
+            p = Access::Create();
             s_instance.ptr.store(p, std::memory_order_release);
         }
         return p;
     }
 
 protected:
-    CSingleton() = default;
-    ~CSingleton() = default;
-
+    CBasicSingleton() = default;
+    ~CBasicSingleton() = default;
 
 private:
     // Owner of the instance: deletes it at exit and marks the type as gone,
     // so that later Instance() calls get null instead of a dead object.
-    // Nested, so that a T befriending the template may keep its destructor
-    // private.
     struct Holder
     {
         std::atomic<T*> ptr{nullptr};
@@ -75,7 +78,7 @@ private:
         ~Holder()
         {
             s_gone.store(true, std::memory_order_release);
-            delete ptr.exchange(nullptr, std::memory_order_acq_rel);
+            Access::Destroy(ptr.exchange(nullptr, std::memory_order_acq_rel));
         }
         Holder(const Holder&) = delete;
         Holder& operator=(const Holder&) = delete;
@@ -86,61 +89,35 @@ private:
     static std::atomic<bool> s_gone;
 };
 
+template <class T, class Mutex, class Access>
+std::atomic<bool> CBasicSingleton<T, Mutex, Access>::s_gone{false};
+
+} // namespace Detail
+
 template <class T>
-std::atomic<bool> CSingleton<T>::s_gone{false};
+class CSingleton : public Detail::CBasicSingleton<T, Kivo_Mutex, CSingleton<T>>
+{
+    friend class Detail::CBasicSingleton<T, Kivo_Mutex, CSingleton<T>>;
+    static T* Create() { return new T(); }
+    static void Destroy(T* p) { delete p; }
+
+protected:
+    CSingleton() = default;
+    ~CSingleton() = default;
+};
 
 #if defined(QT_CORE_LIB)
 template <class T>
-class CUiSingleton : private CNoncopyable
+class CUiSingleton : public Detail::CBasicSingleton<T, QMutex, CUiSingleton<T>>
 {
-public:
-    static T* Instance()
-    {
-        if (s_gone.load(std::memory_order_acquire))
-            return nullptr;
-        static Holder s_instance;
-        static QMutex m_mutex;
-        T* p = s_instance.ptr.load(std::memory_order_acquire);
-        if (p != nullptr)
-            return p;
-        QMutexLocker lock(&m_mutex);
-        p = s_instance.ptr.load(std::memory_order_relaxed);
-        if (p == nullptr && !s_gone.load(std::memory_order_acquire))
-        {
-            p = new T();
-            s_instance.ptr.store(p, std::memory_order_release);
-        }
-        return p;
-    }
+    friend class Detail::CBasicSingleton<T, QMutex, CUiSingleton<T>>;
+    static T* Create() { return new T(); }
+    static void Destroy(T* p) { delete p; }
 
 protected:
     CUiSingleton() = default;
     ~CUiSingleton() = default;
-
-
-private:
-    // Owner of the instance: deletes it at exit and marks the type as gone,
-    // so that later Instance() calls get null instead of a dead object.
-    // Nested, so that a T befriending the template may keep its destructor
-    // private.
-    struct Holder
-    {
-        std::atomic<T*> ptr{nullptr};
-        Holder() = default;
-        ~Holder()
-        {
-            s_gone.store(true, std::memory_order_release);
-            delete ptr.exchange(nullptr, std::memory_order_acq_rel);
-        }
-        Holder(const Holder&) = delete;
-        Holder& operator=(const Holder&) = delete;
-    };
-
-    static std::atomic<bool> s_gone;
 };
-
-template <class T>
-std::atomic<bool> CUiSingleton<T>::s_gone{false};
 #endif
 
 } // namespace Corvane
