@@ -281,20 +281,7 @@ void CGroup::DeleteDevice(const CHandle<CDevice>& hDevice) {
     if (it == m_mapDevices.end()) return;
     std::vector<CHandle<CStream>> vNoted = it->second;
     for (auto& hStream : vNoted) hStream->PreDelete();
-    shared.unlock();
-    {
-        GroupLock lock(m_lock);
-        vNoted.erase(std::remove_if(vNoted.begin(), vNoted.end(),
-                                    [&](const CHandle<CStream>& h) {
-                                        return FindByIdentity(m_vStreams, h) == m_vStreams.end();
-                                    }),
-                     vNoted.end());
-        DeleteStreamRows(vNoted);
-        for (auto& hStream : vNoted) RemoveFromLists(hStream);
-    }
-    shared.lock();
-    for (auto& hStream : vNoted) ReleaseStream(hStream);
-    NotifyObservers(StateStreamsRemoved);
+    RemoveNotedStreams(vNoted, shared);
 }
 
 void CGroup::Update() {
@@ -319,9 +306,14 @@ void CGroup::Update() {
         break;
     }
     if (vNoted.empty()) return;
+    RemoveNotedStreams(vNoted, shared);
+}
+
+void CGroup::RemoveNotedStreams(std::vector<CHandle<CStream>>& vNoted, std::shared_lock<std::shared_mutex>& shared) {
     shared.unlock();
     {
         GroupLock lock(m_lock);
+        // Another thread may have removed some of them while no lock was held.
         vNoted.erase(std::remove_if(vNoted.begin(), vNoted.end(),
                                     [&](const CHandle<CStream>& h) {
                                         return FindByIdentity(m_vStreams, h) == m_vStreams.end();

@@ -89,6 +89,9 @@ private:
     // Marks the handle empty, re-points its link to nothing and destroys the
     // stream.
     static void ReleaseStream(CHandle<CStream> hStream);
+    // Deletes the noted streams (marked for deletion under the shared lock,
+    // which the caller holds): rows, lists and objects, then notifies.
+    void RemoveNotedStreams(std::vector<CHandle<CStream>>& vNoted, std::shared_lock<std::shared_mutex>& shared);
     // Ends the registrations with all devices; never with the group lock held.
     void UnregisterAll();
 

@@ -193,11 +193,14 @@ CHandle<CGroup> CGroupMgr::FindGroup(const CHandle<CStream>& hStream) const {
     return hGroup;
 }
 
-bool CGroupMgr::FindGroupAndStream(CHandle<CGroup>& hGroup, CHandle<CStream>& hStream,
-                                   unsigned int uStreamLSH) const {
-    std::shared_lock<std::shared_mutex> lock(m_lock);
-    for (const auto& hCandidate : m_vGroups) {
-        CHandle<CStream> hFound = hCandidate->FindStream(uStreamLSH);
+namespace {
+// The first group whose finder gives a stream, with that stream; both empty
+// when none does. The caller holds the list lock.
+template <class Find>
+bool FindFirstStream(const std::vector<CRelinkableHandle<CGroup>>& vGroups, CHandle<CGroup>& hGroup,
+                     CHandle<CStream>& hStream, Find find) {
+    for (const auto& hCandidate : vGroups) {
+        CHandle<CStream> hFound = find(*hCandidate.CurrentLink());
         if (!hFound.IsEmpty()) {
             hGroup = hCandidate;
             hStream = hFound;
@@ -208,21 +211,20 @@ bool CGroupMgr::FindGroupAndStream(CHandle<CGroup>& hGroup, CHandle<CStream>& hS
     hStream = CHandle<CStream>();
     return false;
 }
+}  // namespace
+
+bool CGroupMgr::FindGroupAndStream(CHandle<CGroup>& hGroup, CHandle<CStream>& hStream,
+                                   unsigned int uStreamLSH) const {
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    return FindFirstStream(m_vGroups, hGroup, hStream,
+                           [&](const CGroup& group) { return group.FindStream(uStreamLSH); });
+}
 
 bool CGroupMgr::FindGroupAndStreamByChannelLSH(CHandle<CGroup>& hGroup, CHandle<CStream>& hStream,
                                                unsigned int uChannelLSH) const {
     std::shared_lock<std::shared_mutex> lock(m_lock);
-    for (const auto& hCandidate : m_vGroups) {
-        CHandle<CStream> hFound = hCandidate->FindStreamByChannelLSH(uChannelLSH);
-        if (!hFound.IsEmpty()) {
-            hGroup = hCandidate;
-            hStream = hFound;
-            return true;
-        }
-    }
-    hGroup = CHandle<CGroup>();
-    hStream = CHandle<CStream>();
-    return false;
+    return FindFirstStream(m_vGroups, hGroup, hStream,
+                           [&](const CGroup& group) { return group.FindStreamByChannelLSH(uChannelLSH); });
 }
 
 std::vector<unsigned int> CGroupMgr::FindGroupsByDeviceLSH(unsigned int uDeviceLSH) const {
