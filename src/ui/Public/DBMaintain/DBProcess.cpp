@@ -71,22 +71,60 @@ void MakePrivate(const std::string& strPath)
                  "[XUB][VovUzoProcess::CopyBenchmarkDB] Unable to chmod the database file--VovUzo.db.");
 }
 
-// Renames the file to "<path>.<tag>.<time>" (with a number when that is
-// taken); the new path, or "" when it could not be moved.
+// SQLite keeps part of a database's state in files beside it: the rollback
+// journal of a transaction that did not end (the file itself may hold its
+// uncommitted pages) and the write-ahead log with its index. They belong to
+// that file alone: left behind, they are replayed into whatever file takes
+// the name next.
+const char* const kCompanions[] = {"-journal", "-wal", "-shm"};
+
+bool AnyDBFileExists(const std::string& strPath)
+{
+    if (Exists(strPath))
+        return true;
+    for (const char* pszSuffix : kCompanions)
+        if (Exists(strPath + pszSuffix))
+            return true;
+    return false;
+}
+
+// Renames a database file together with each of its companions that
+// exists, the file first; stops at the first failure. The target names must
+// be free.
+bool MoveDB(const std::string& strFrom, const std::string& strTo)
+{
+    for (const char* pszSuffix : {"", "-journal", "-wal", "-shm"})
+    {
+        const std::string strSource = strFrom + pszSuffix;
+        if (Exists(strSource) && Kivo_RenameFile(strSource.c_str(), (strTo + pszSuffix).c_str()) != 0)
+        {
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess]Cannot move %s to %s%s.",
+                     strSource.c_str(), strTo.c_str(), pszSuffix);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Deletes a database file and its companions.
+void DeleteDB(const std::string& strPath)
+{
+    Kivo_DeleteFile(strPath.c_str());
+    for (const char* pszSuffix : kCompanions)
+        Kivo_DeleteFile((strPath + pszSuffix).c_str());
+}
+
+// Renames the database file with its companions to "<path>.<tag>.<time>"
+// (with a number when that name or a companion's is taken); the new path, or
+// "" when it could not be moved.
 std::string MoveAside(const std::string& strPath, const char* pszTag)
 {
     const std::string strBase =
         strPath + "." + pszTag + "." + QDateTime::currentDateTime().toString("yyyyMMdd-hhmmss").toStdString();
     std::string strNew = strBase;
-    for (int i = 1; Exists(strNew); ++i)
+    for (int i = 1; AnyDBFileExists(strNew); ++i)
         strNew = strBase + "-" + std::to_string(i);
-    if (Kivo_RenameFile(strPath.c_str(), strNew.c_str()) != 0)
-    {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess]Cannot move %s aside to %s.", strPath.c_str(),
-                 strNew.c_str());
-        return std::string();
-    }
-    return strNew;
+    return MoveDB(strPath, strNew) ? strNew : std::string();
 }
 
 // A main database file without a readable version is set aside before any
@@ -236,7 +274,7 @@ bool VovUzoProcess::IsNeedToReplace()
     const CVovUzoVersion bench = BenchmarkVersion();
     const CVovUzoVersion prepared = CVovUzoParser::GetVersion(DBDir(strMaintain + kMainDB));
     if (prepared.IsZero())
-        Kivo_DeleteFile(Prog(strMaintain + kMainDB).c_str());
+        DeleteDB(Prog(strMaintain + kMainDB));
     // An unreadable template stays: it is shipped, not made here.
     return !bench.IsZero() && prepared == bench;
 }
@@ -248,14 +286,14 @@ bool VovUzoProcess::Replace(QString& strError)
     // takes its place when there is no main database).
     const bool bUnreadable = Exists(strPrepared) && CVovUzoParser::GetVersion(DBDir(strMaintain + kMainDB)).IsZero();
     if (bUnreadable)
-        Kivo_DeleteFile(strPrepared.c_str());
+        DeleteDB(strPrepared);
     if (bUnreadable || !Exists(strPrepared) || !SetAsideUnreadableMain() ||
         Kivo_CopyFile(strPrepared.c_str(), Prog(kMainDB).c_str(), 0) != 0)
     {
         strError = Tr("Failed to replace database, unable to copy database.");
         return false;
     }
-    Kivo_DeleteFile(strPrepared.c_str());
+    DeleteDB(strPrepared);
     MakePrivate(Prog(kMainDB));
     return true;
 }
@@ -299,7 +337,7 @@ bool VovUzoProcess::RepairDBDiskImage(QString& strError)
     chmod(strScript.c_str(), S_IRUSR | S_IWUSR);
 
     // A rebuilt file of an earlier attempt must not mix with this one.
-    Kivo_DeleteFile(strRebuilt.c_str());
+    DeleteDB(strRebuilt);
     result = RunShell(strRebuilt, ".read " + strQuotedScript + "\n", strDetail);
     if (result == SHELL_NOT_STARTED)
     {
@@ -310,7 +348,7 @@ bool VovUzoProcess::RepairDBDiskImage(QString& strError)
     chmod(strRebuilt.c_str(), S_IRUSR | S_IWUSR);
     if (result == SHELL_FAILED || !IsSoundDatabase(strRebuilt))
     {
-        Kivo_DeleteFile(strRebuilt.c_str());
+        DeleteDB(strRebuilt);
         strError = result == SHELL_FAILED
                        ? Tr("Failed to repair the database, the database could not be rebuilt: %1").arg(strDetail)
                        : Tr("Failed to repair the database, the rebuilt database is not valid.");
@@ -328,17 +366,19 @@ bool VovUzoProcess::InstallRepairedDB(QString& strError)
     {
         WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess::InstallRepairedDB]The rebuilt database %s is not valid; dropped.",
                  strRebuilt.c_str());
-        Kivo_DeleteFile(strRebuilt.c_str());
+        DeleteDB(strRebuilt);
         return true;
     }
+    // The damaged file keeps its journal or log: they would be replayed into
+    // the rebuilt file.
     const std::string strMain = Prog(kMainDB);
     std::string strAside;
-    if (Exists(strMain) && (strAside = MoveAside(strMain, "damaged")).empty())
+    if (AnyDBFileExists(strMain) && (strAside = MoveAside(strMain, "damaged")).empty())
     {
         strError = Tr("Failed to replace database, unable to copy database.");
         return false;
     }
-    if (Kivo_RenameFile(strRebuilt.c_str(), strMain.c_str()) != 0)
+    if (AnyDBFileExists(strMain) || !MoveDB(strRebuilt, strMain))
     {
         strError = Tr("Failed to replace database, unable to copy database.");
         return false;
@@ -352,7 +392,7 @@ bool VovUzoProcess::InstallRepairedDB(QString& strError)
 bool VovUzoProcess::UpdateDB(QString& strError)
 {
     const std::string strWork = Prog(strMaintain + kMainDB);
-    Kivo_DeleteFile(strWork.c_str());
+    DeleteDB(strWork);
     if (Kivo_CopyFile(Prog(strMaintain + strBenchmarkDB).c_str(), strWork.c_str(), 1) != 0)
     {
         strError = Tr("Failed to upgrade database, unable to copy database.");
@@ -364,7 +404,7 @@ bool VovUzoProcess::UpdateDB(QString& strError)
     const CVovUzoVersion current = CVovUzoParser::GetVersion(DBDir(kMainDB));
     if (!(current < bench))
     {
-        Kivo_DeleteFile(strWork.c_str());
+        DeleteDB(strWork);
         return false;
     }
 
@@ -374,7 +414,7 @@ bool VovUzoProcess::UpdateDB(QString& strError)
     if (iCode != 1)
     {
         strError = Tr("Failed to upgrade database, error code:") + QString(" %1").arg(iCode);
-        Kivo_DeleteFile(strWork.c_str());
+        DeleteDB(strWork);
         return false;
     }
 
@@ -383,12 +423,12 @@ bool VovUzoProcess::UpdateDB(QString& strError)
     // A backup of an earlier upgrade from the same version stays too.
     const std::string strBackupBase = Prog(std::string(kMainDB) + "." + current.ToString());
     std::string strBackup = strBackupBase + ".bak";
-    for (int i = 1; Exists(strBackup); ++i)
+    for (int i = 1; AnyDBFileExists(strBackup); ++i)
         strBackup = strBackupBase + "-" + std::to_string(i) + ".bak";
-    if (Kivo_RenameFile(strMain.c_str(), strBackup.c_str()) != 0)
+    if (!MoveDB(strMain, strBackup) || AnyDBFileExists(strMain))
     {
         strError = Tr("Failed to upgrade database, unable to copy database.");
-        Kivo_DeleteFile(strWork.c_str());
+        DeleteDB(strWork);
         return false;
     }
     if (Kivo_CopyFile(strWork.c_str(), strMain.c_str(), 1) != 0)
@@ -398,7 +438,7 @@ bool VovUzoProcess::UpdateDB(QString& strError)
         return false;
     }
     MakePrivate(strMain);
-    Kivo_DeleteFile(strWork.c_str());
+    DeleteDB(strWork);
     return true;
 }
 
@@ -418,18 +458,19 @@ bool VovUzoProcess::Import(QString& strError, const QString& strSource)
         return false;
     }
     const std::string strPrepared = Prog(strMaintain + kMainDB);
+    // A journal of an earlier prepared file would be replayed into this one.
+    DeleteDB(strPrepared);
     if (source == bench)
     {
         if (Kivo_CopyFile(qCorvane::ConvertFromUnicodeQString(strSource, false).c_str(), strPrepared.c_str(), 0) != 0)
         {
             strError = Tr("Failed to import database, unable to copy database.");
-            Kivo_DeleteFile(strPrepared.c_str());
+            DeleteDB(strPrepared);
             return false;
         }
         MakePrivate(strPrepared);
         return true;
     }
-    Kivo_DeleteFile(strPrepared.c_str());
     if (Kivo_CopyFile(Prog(strMaintain + strBenchmarkDB).c_str(), strPrepared.c_str(), 1) != 0)
     {
         strError = Tr("Failed to import database, unable to copy database.");
@@ -442,7 +483,7 @@ bool VovUzoProcess::Import(QString& strError, const QString& strSource)
     if (iCode != 1)
     {
         strError = Tr("Failed to import database, error code:") + QString(" %1").arg(iCode);
-        Kivo_DeleteFile(strPrepared.c_str());
+        DeleteDB(strPrepared);
         return false;
     }
     return true;
@@ -451,7 +492,7 @@ bool VovUzoProcess::Import(QString& strError, const QString& strSource)
 bool VovUzoProcess::ImportMDB(QString& strError, const QString& strSource)
 {
     const std::string strPrepared = Prog(strMaintain + kMainDB);
-    Kivo_DeleteFile(strPrepared.c_str());
+    DeleteDB(strPrepared);
     if (Kivo_CopyFile(Prog(strMaintain + strBenchmarkDB).c_str(), strPrepared.c_str(), 1) != 0)
     {
         strError = Tr("Failed to import database, unable to copy database.");
@@ -463,7 +504,7 @@ bool VovUzoProcess::ImportMDB(QString& strError, const QString& strSource)
     if (iCode != 1)
     {
         strError = Tr("Failed to import database, error code:") + QString(" %1").arg(iCode);
-        Kivo_DeleteFile(strPrepared.c_str());
+        DeleteDB(strPrepared);
         return false;
     }
     return true;

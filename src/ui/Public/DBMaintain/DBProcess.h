@@ -14,6 +14,10 @@
 // and TakeNotices). An upgrade keeps the old file as
 // "VovUzo.db.<version>.bak" ("-<n>" before ".bak" when that name is taken).
 // Installed main databases are owner-only.
+//
+// A database file is always moved or deleted together with the files SQLite
+// keeps beside it ("-journal", "-wal", "-shm"), so that a journal left by a
+// crash is never replayed into another file put under the same name.
 #pragma once
 
 #include <QString>

@@ -18,6 +18,40 @@ class DBStartupTest : public ProgramDirFixture
 {
 };
 
+// What a crash inside a transaction leaves beside the database: a hot
+// rollback journal (the writer's cache spilled into the file before the
+// crash), or a write-ahead log with committed frames and its index. The
+// writer works on a copy whose files are copied over the database while its
+// connection is still open.
+enum class CrashKind
+{
+    RollbackJournal,
+    WriteAheadLog
+};
+
+void LeaveCrashedWriter(const std::string& db, CrashKind kind, int rows)
+{
+    const std::string work = db + ".crash";
+    fs::copy_file(db, work);
+    sqlite3* pDB = nullptr;
+    ASSERT_EQ(sqlite3_open(work.c_str(), &pDB), SQLITE_OK);
+    std::string sql = kind == CrashKind::WriteAheadLog ? "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
+                                                       : "PRAGMA cache_size = 2; BEGIN;";
+    for (int i = 0; i < rows; ++i)
+        sql += "INSERT INTO TInfo_Group (Name) VALUES ('crashed " + std::to_string(i) + std::string(200, 'c') + "');";
+    ASSERT_EQ(sqlite3_exec(pDB, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    const std::vector<std::string> suffixes =
+        kind == CrashKind::WriteAheadLog ? std::vector<std::string>{"", "-wal", "-shm"} : std::vector<std::string>{"", "-journal"};
+    for (const std::string& suffix : suffixes)
+    {
+        ASSERT_TRUE(fs::exists(work + suffix)) << suffix;
+        fs::copy_file(work + suffix, db + suffix, fs::copy_options::overwrite_existing);
+    }
+    sqlite3_close(pDB);
+    for (const std::string& suffix : suffixes)
+        fs::remove(work + suffix);
+}
+
 TEST_F(DBStartupTest, DecisionTable)
 {
     struct Case
@@ -235,6 +269,23 @@ TEST_F(DBStartupTest, ResourceImportWritesOnlyThePreparedFile)
     EXPECT_FALSE(fs::exists(P("missing.db")));
 }
 
+TEST_F(DBStartupTest, ImportIsNotMixedWithTheJournalOfAnEarlierPreparedFile)
+{
+    // A tool run stopped inside a transaction on the prepared file.
+    MakeDB(Main(), kBenchVersion, "mine");
+    MakeDB(Prepared(), kBenchVersion, "stopped");
+    LeaveCrashedWriter(Prepared(), CrashKind::RollbackJournal, 500);
+    MakeDB(P("theirs.db"), kBenchVersion, "theirs");
+
+    QString error;
+    ASSERT_TRUE(VovUzoProcess::Import(error, QString::fromStdString(P("theirs.db")))) << error.toStdString();
+    EXPECT_FALSE(fs::exists(Prepared() + "-journal"));
+    const StartupResult r = PrepareDatabaseFiles();
+    ASSERT_TRUE(r.bOk) << r.strError.toStdString();
+    EXPECT_EQ(Marker(Main()), "theirs");
+    EXPECT_EQ(Query(Main(), "PRAGMA integrity_check"), "ok");
+}
+
 // A database whose index is damaged: queries through the index report a
 // malformed disk image, the table rows are intact.
 class DBRepairTest : public ProgramDirFixture
@@ -285,6 +336,59 @@ TEST_F(DBRepairTest, RebuiltDatabaseIsInstalledAtNextStart)
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadText(P(aside[0])), damaged);
     EXPECT_EQ(r.lstNotices.size(), 1);
+}
+
+TEST_F(DBRepairTest, CrashedWriterOfTheDamagedFileStaysWithItWhenTheRebuiltOneIsInstalled)
+{
+    const struct
+    {
+        const char* what;
+        CrashKind kind;
+        std::vector<std::string> companions;
+        int damagedGroups; // groups in the kept copy, read with its companions
+    } cases[] = {
+        {"hot rollback journal", CrashKind::RollbackJournal, {"-journal"}, 1},
+        {"write-ahead log", CrashKind::WriteAheadLog, {"-shm", "-wal"}, 501},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        MakeDamagedMain();
+        QString error;
+        ASSERT_TRUE(VovUzoProcess::RepairDBDiskImage(error)) << error.toStdString();
+        // The client goes on with the damaged file until it is ended inside a write.
+        LeaveCrashedWriter(Main(), c.kind, 500);
+
+        const StartupResult r = PrepareDatabaseFiles();
+        ASSERT_TRUE(r.bOk) << r.strError.toStdString();
+        EXPECT_EQ(Query(Main(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(Query(Main(), "SELECT COUNT(*) FROM TLog_Operation WHERE HappenTime > '2025'"), "300");
+        EXPECT_EQ(Query(Main(), "SELECT COUNT(*) FROM TInfo_Group"), "1");
+        EXPECT_EQ(Marker(Main()), "mine");
+        for (const char* suffix : {"-journal", "-wal", "-shm"})
+            EXPECT_FALSE(fs::exists(Main() + suffix)) << suffix;
+
+        // The kept copy moved with its journal or log, so it still reads as it was.
+        const std::vector<std::string> aside = Files("VovUzo.db.damaged.");
+        ASSERT_FALSE(aside.empty());
+        std::vector<std::string> expected{aside[0]};
+        for (const std::string& suffix : c.companions)
+            expected.push_back(aside[0] + suffix);
+        EXPECT_EQ(aside, expected);
+        // Read for writing, as the client would: a hot journal is rolled back first.
+        sqlite3* pDB = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(P(aside[0]).c_str(), &pDB, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_stmt* pStmt = nullptr;
+        if (sqlite3_prepare_v2(pDB, "SELECT COUNT(*) FROM TInfo_Group", -1, &pStmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(pStmt) == SQLITE_ROW)
+            EXPECT_EQ(sqlite3_column_int(pStmt, 0), c.damagedGroups);
+        else
+            ADD_FAILURE() << sqlite3_errmsg(pDB);
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pDB);
+    }
 }
 
 TEST_F(DBRepairTest, FailuresAreReported)
