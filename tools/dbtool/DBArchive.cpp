@@ -1,11 +1,16 @@
 #include "DBArchive.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <ftw.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -35,8 +40,8 @@ bool IsRealDir(const std::string& strPath)
 }
 
 // Creates strPath (and its missing parents) as real folders, never through
-// a symbolic link.
-bool MakeDirs(const std::string& strPath)
+// a symbolic link. The folders made are added to pMade, parents first.
+bool MakeDirs(const std::string& strPath, std::vector<std::string>* pMade = nullptr)
 {
     std::string::size_type pos = 0;
     for (;;)
@@ -45,7 +50,12 @@ bool MakeDirs(const std::string& strPath)
         const std::string strPart = strPath.substr(0, pos);
         if (!strPart.empty() && !IsRealDir(strPart))
         {
-            if (mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST)
+            if (mkdir(strPart.c_str(), 0700) == 0)
+            {
+                if (pMade)
+                    pMade->push_back(strPart);
+            }
+            else if (errno != EEXIST)
                 return false;
             if (!IsRealDir(strPart))
                 return false;
@@ -53,6 +63,68 @@ bool MakeDirs(const std::string& strPath)
         if (pos == std::string::npos)
             return true;
     }
+}
+
+int RemoveEntry(const char* pszPath, const struct stat*, int, struct FTW*)
+{
+    return remove(pszPath) == 0 ? 0 : -1;
+}
+
+// Deletes a folder tree of our own, depth first, never following a link.
+bool RemoveTree(const std::string& strPath)
+{
+    return nftw(strPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+// Takes back the folders MakeDirs made, innermost first (each only while it
+// is empty).
+void RemoveMadeDirs(const std::vector<std::string>& vecMade)
+{
+    for (auto it = vecMade.rbegin(); it != vecMade.rend(); ++it)
+        rmdir(it->c_str());
+}
+
+bool IsEmptyDir(const std::string& strPath)
+{
+    DIR* pDir = opendir(strPath.c_str());
+    if (!pDir)
+        return false;
+    bool bEmpty = true;
+    while (dirent* p = readdir(pDir))
+    {
+        if (strcmp(p->d_name, ".") != 0 && strcmp(p->d_name, "..") != 0)
+        {
+            bEmpty = false;
+            break;
+        }
+    }
+    closedir(pDir);
+    return bEmpty;
+}
+
+// The file the path names once links and "." or ".." parts are resolved;
+// for a path that does not exist, its resolved folder and its name.
+std::string CanonicalPath(const std::string& strPath)
+{
+    char szReal[PATH_MAX];
+    if (realpath(strPath.c_str(), szReal))
+        return szReal;
+    const std::string::size_type pos = strPath.find_last_of('/');
+    const std::string strDir = pos == std::string::npos ? "." : pos == 0 ? "/" : strPath.substr(0, pos);
+    if (!realpath(strDir.c_str(), szReal))
+        return strPath;
+    return std::string(szReal) + (szReal[1] ? "/" : "") + BaseName(strPath);
+}
+
+// True when both paths name one file: the same canonical path, or the same
+// file reached through another name (a hard link).
+bool IsSameFile(const std::string& strA, const std::string& strB)
+{
+    if (CanonicalPath(strA) == CanonicalPath(strB))
+        return true;
+    struct stat a, b;
+    return stat(strA.c_str(), &a) == 0 && stat(strB.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
 }
 
 // Splits an entry name into its parts; false when it is not a plain relative
@@ -95,6 +167,60 @@ bool WriteAll(int fd, const char* p, zip_int64_t n)
     return true;
 }
 
+bool UnpackEntries(zip_t* za, const std::vector<std::string>& vecPaths, const std::vector<bool>& vecDirs,
+                   const std::string& strRoot, std::string& strError)
+{
+    for (size_t i = 0; i < vecPaths.size(); ++i)
+    {
+        const std::string strEntry = vecPaths[i].substr(1);
+        const std::string strPath = strRoot + vecPaths[i];
+        if (vecDirs[i])
+        {
+            if (!MakeDirs(strPath))
+            {
+                strError = "cannot create the folder " + strEntry;
+                return false;
+            }
+            continue;
+        }
+        if (!MakeDirs(strPath.substr(0, strPath.find_last_of('/'))))
+        {
+            strError = "cannot create the folder of " + strEntry;
+            return false;
+        }
+        // Exclusive: a second entry of the same name is an error.
+        int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+        {
+            strError = "cannot create " + strEntry + ": " + strerror(errno);
+            return false;
+        }
+        zip_file_t* zf = zip_fopen_index(za, i, 0);
+        std::string strWhy = zf ? "" : zip_strerror(za);
+        char buffer[65536];
+        while (zf && strWhy.empty())
+        {
+            zip_int64_t got = zip_fread(zf, buffer, sizeof buffer);
+            if (got < 0)
+                strWhy = zip_file_strerror(zf);
+            else if (got == 0)
+                break;
+            else if (!WriteAll(fd, buffer, got))
+                strWhy = strerror(errno);
+        }
+        if (zf)
+            zip_fclose(zf);
+        if (close(fd) != 0 && strWhy.empty())
+            strWhy = strerror(errno);
+        if (!strWhy.empty())
+        {
+            strError = "cannot unpack " + strEntry + ": " + strWhy;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool CompressFile(const std::string& strFile, const std::string& strArchive, std::string& strError)
@@ -103,6 +229,13 @@ bool CompressFile(const std::string& strFile, const std::string& strArchive, std
     if (stat(strFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
     {
         strError = "not a readable file: " + strFile;
+        return false;
+    }
+    // The archive is written in the file's place only at the end: the file
+    // would be gone.
+    if (IsSameFile(strFile, strArchive))
+    {
+        strError = "the archive would replace the file it packs: " + strArchive;
         return false;
     }
     int iErr = 0;
@@ -189,58 +322,58 @@ bool DecompressArchive(const std::string& strArchive, const std::string& strFold
     std::string strRoot = strFolder;
     while (strRoot.size() > 1 && strRoot.back() == '/')
         strRoot.pop_back();
-    if (!MakeDirs(strRoot))
+    const std::string strName = BaseName(strRoot);
+    if (strName.empty() || strName == "." || strName == "..")
     {
-        strError = "cannot create the folder " + strFolder;
+        strError = "not a folder name: " + strFolder;
         return false;
     }
-    for (size_t i = 0; i < vecPaths.size(); ++i)
+    // Only a missing or an empty folder becomes the archive's folder: it is
+    // filled beside it and put in its place when complete, so that a failure
+    // leaves it as it was.
+    struct stat st;
+    const bool bExists = lstat(strRoot.c_str(), &st) == 0;
+    if (bExists && !S_ISDIR(st.st_mode))
     {
-        const std::string strPath = strRoot + vecPaths[i];
-        if (vecDirs[i])
-        {
-            if (!MakeDirs(strPath))
-            {
-                strError = "cannot create " + strPath;
-                return false;
-            }
-            continue;
-        }
-        if (!MakeDirs(strPath.substr(0, strPath.find_last_of('/'))))
-        {
-            strError = "cannot create the folder of " + strPath;
-            return false;
-        }
-        int fd = open(strPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0)
-        {
-            strError = "cannot create " + strPath + ": " + strerror(errno);
-            return false;
-        }
-        zip_file_t* zf = zip_fopen_index(za, i, 0);
-        bool bOk = zf != nullptr;
-        char buffer[65536];
-        while (bOk)
-        {
-            zip_int64_t got = zip_fread(zf, buffer, sizeof buffer);
-            if (got < 0)
-                bOk = false;
-            else if (got == 0)
-                break;
-            else
-                bOk = WriteAll(fd, buffer, got);
-        }
-        if (zf)
-            zip_fclose(zf);
-        if (close(fd) != 0)
-            bOk = false;
-        if (!bOk)
-        {
-            strError = "cannot unpack " + vecPaths[i].substr(1) + ": " + zip_strerror(za);
-            return false;
-        }
+        strError = "not a folder: " + strFolder;
+        return false;
     }
-    return true;
+    if (bExists && !IsEmptyDir(strRoot))
+    {
+        strError = "the folder is not empty: " + strFolder;
+        return false;
+    }
+    std::vector<std::string> vecMade;
+    const std::string::size_type posParent = strRoot.find_last_of('/');
+    if (posParent != std::string::npos && posParent > 0 && !MakeDirs(strRoot.substr(0, posParent), &vecMade))
+    {
+        RemoveMadeDirs(vecMade);
+        strError = "cannot create the folder of " + strFolder;
+        return false;
+    }
+    std::string strTemp = strRoot + ".unpack-XXXXXX";
+    if (!mkdtemp(&strTemp[0]))
+    {
+        strError = "cannot create a folder beside " + strFolder + ": " + strerror(errno);
+        RemoveMadeDirs(vecMade);
+        return false;
+    }
+    bool bOk = UnpackEntries(za, vecPaths, vecDirs, strTemp, strError);
+    if (bOk && bExists)
+        chmod(strTemp.c_str(), st.st_mode & 07777);
+    // Replaces an empty folder only; a folder filled meanwhile makes it fail.
+    if (bOk && rename(strTemp.c_str(), strRoot.c_str()) != 0)
+    {
+        strError = "cannot put the unpacked files in place at " + strFolder + ": " + strerror(errno);
+        bOk = false;
+    }
+    if (!bOk)
+    {
+        if (!RemoveTree(strTemp))
+            fprintf(stderr, "VovUzoApp: cannot remove %s: %s\n", strTemp.c_str(), strerror(errno));
+        RemoveMadeDirs(vecMade);
+    }
+    return bOk;
 }
 
 } // namespace DBTool
