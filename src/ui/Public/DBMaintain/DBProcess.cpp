@@ -583,8 +583,10 @@ bool ResourceProcess::IsDB(const std::string& strPath)
         conn.Close();
         return bFound;
     }
-    catch (const Corvane::CSQlite3Error&)
+    catch (const Corvane::CSQlite3Error& err)
     {
+        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][ResourceProcess::IsDB]Cannot read %s: %s", strPath.c_str(),
+                 err.what());
         conn.Close();
         return false;
     }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "ProgramDirFixture.h"
+#include "module/LogCapture.h"
 #include "ui/Public/DBMaintain/DBImportThread.h"
 #include "ui/Public/DBMaintain/DBProcess.h"
 #include "ui/Public/DBMaintain/DBStartup.h"
@@ -265,7 +266,12 @@ TEST_F(DBStartupTest, ResourceImportWritesOnlyThePreparedFile)
     EXPECT_FALSE(TransportResource::ResourceProcess::Import(error, QString::fromStdString(P("missing.db"))));
     EXPECT_EQ(error.toStdString(), "Failed to import database, unable to copy database.");
     EXPECT_FALSE(fs::exists(P("maintain\\ResourceSys_Back.db")));
-    EXPECT_FALSE(TransportResource::ResourceProcess::IsDB(QString::fromStdString(P("missing.db"))));
+    {
+        CLogCapture log;
+        EXPECT_FALSE(TransportResource::ResourceProcess::IsDB(QString::fromStdString(P("missing.db"))));
+        // The refusal says why.
+        EXPECT_EQ(CLogCapture::Count(log.Text(), "[XUB][ResourceProcess::IsDB]Cannot read " + P("missing.db") + ": "), 1);
+    }
     EXPECT_FALSE(fs::exists(P("missing.db")));
 }
 
