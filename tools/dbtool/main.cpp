@@ -4,7 +4,10 @@
 //       carries the source's data into the target (a copy of the template
 //       database), which keeps its own version
 //   VovUzoApp -compress <file> <archive.zip>
+//       the archive path must not name the file itself
 //   VovUzoApp -decompress <archive.zip> <folder>
+//       the folder must be missing or empty; it is filled completely or
+//       left as it was
 //   VovUzoApp -fromjr <source> <target>
 //       refused: no older database kind is known to this tool
 #include <cerrno>
