@@ -384,7 +384,8 @@ bool VovUzoProcess::InstallRepairedDB(QString& strError)
         return false;
     }
     MakePrivate(strMain);
-    if (!strAside.empty())
+    // Only a journal or log without its file: nothing the user could open.
+    if (!strAside.empty() && Exists(strAside))
         Notice(Tr("The repaired database was installed; the damaged database was kept as %1.").arg(Local(strAside)));
     return true;
 }
