@@ -218,6 +218,7 @@ void Kivo_FreeAddressInfo(struct addrinfo* list);
 #define KIVO_ADDRESS_TEXT 64
 typedef int (*KIVO_NAME_RESOLVER)(const char* name, char (*addresses)[KIVO_ADDRESS_TEXT], int max);
 void Kivo_SetNameResolver(KIVO_NAME_RESOLVER resolver);
+
 // 0 when text is a numeric address of the family (AF_INET or AF_INET6),
 // written to address (4 or 16 bytes, may be NULL); -1 otherwise.
 int Kivo_InetPton(int family, const char* text, void* address);

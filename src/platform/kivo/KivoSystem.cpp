@@ -115,13 +115,15 @@ void Kivo_FreeAddressInfo(struct addrinfo* list)
 {
     if (list == nullptr)
         return;
+    bool owned = false;
     {
         std::lock_guard<std::mutex> lock(g_ownedMutex);
-        if (g_ownedLists.erase(list) == 0)
-        {
-            ::freeaddrinfo(list);
-            return;
-        }
+        owned = g_ownedLists.erase(list) > 0;
+    }
+    if (!owned)
+    {
+        ::freeaddrinfo(list);
+        return;
     }
     while (list != nullptr)
     {

@@ -47,7 +47,8 @@ public:
         return v.isObject() ? true : Fail(where, "must be an object");
     }
 
-    // Each reader below is given an object (checked by Object first).
+    // Each reader refuses a value that is not an object itself, so that no
+    // caller can forget the check.
     bool Str(const Json::Value& v, const char* key, std::string* out, const std::string& where, bool required = false)
     {
         if (!v.isObject())
