@@ -205,9 +205,20 @@ int Kivo_GetCurExePath(char* buffer, unsigned int size);
 // Names and addresses.
 
 // getaddrinfo; 0 / non-zero. Release the list with Kivo_FreeAddressInfo.
+// A host name (not a numeric address) goes to the name resolver first, when
+// one is set.
 int Kivo_GetAddressInfo(const char* name, const char* service, const struct addrinfo* hints,
                         struct addrinfo** result);
 void Kivo_FreeAddressInfo(struct addrinfo* list);
+
+// A resolver consulted before the system's (the simulated site's host
+// names, a test's hosts file). It writes up to `max` numeric addresses for
+// `name`, in the order they are answered, and returns how many; 0 leaves the
+// name to the system, -1 makes it unknown. NULL removes it.
+#define KIVO_ADDRESS_TEXT 64
+typedef int (*KIVO_NAME_RESOLVER)(const char* name, char (*addresses)[KIVO_ADDRESS_TEXT], int max);
+void Kivo_SetNameResolver(KIVO_NAME_RESOLVER resolver);
+
 // 0 when text is a numeric address of the family (AF_INET or AF_INET6),
 // written to address (4 or 16 bytes, may be NULL); -1 otherwise.
 int Kivo_InetPton(int family, const char* text, void* address);

@@ -12,10 +12,80 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace
+{
+std::atomic<KIVO_NAME_RESOLVER> g_nameResolver{nullptr};
+
+// Lists answered by the name resolver are built here, not by getaddrinfo,
+// and must not reach freeaddrinfo.
+struct OwnedAddress
+{
+    struct addrinfo info;
+    struct sockaddr_storage address;
+};
+std::mutex g_ownedMutex;
+std::set<const struct addrinfo*> g_ownedLists;
+
+bool IsNumericAddress(const char* name)
+{
+    unsigned char buffer[16];
+    return ::inet_pton(AF_INET, name, buffer) == 1 || ::inet_pton(AF_INET6, name, buffer) == 1;
+}
+
+// The resolver's addresses as one list, each through getaddrinfo so that
+// the service and hints apply as they would to the system's answer.
+int AnswerList(const char (*addresses)[KIVO_ADDRESS_TEXT], int count, const char* service,
+               const struct addrinfo* hints, struct addrinfo** result)
+{
+    struct addrinfo numeric = {};
+    if (hints != nullptr)
+        numeric = *hints;
+    numeric.ai_flags |= AI_NUMERICHOST;
+    numeric.ai_flags &= ~AI_CANONNAME;
+    struct addrinfo* head = nullptr;
+    struct addrinfo** tail = &head;
+    int last = EAI_NONAME;
+    for (int i = 0; i < count; ++i)
+    {
+        struct addrinfo* one = nullptr;
+        last = ::getaddrinfo(addresses[i], service, &numeric, &one);
+        if (last != 0)
+            continue;
+        for (struct addrinfo* ai = one; ai != nullptr; ai = ai->ai_next)
+        {
+            if (ai->ai_addrlen > sizeof(struct sockaddr_storage))
+                continue;
+            OwnedAddress* node = new OwnedAddress();
+            node->info = *ai;
+            memcpy(&node->address, ai->ai_addr, ai->ai_addrlen);
+            node->info.ai_addr = reinterpret_cast<struct sockaddr*>(&node->address);
+            node->info.ai_canonname = nullptr;
+            node->info.ai_next = nullptr;
+            *tail = &node->info;
+            tail = &node->info.ai_next;
+        }
+        ::freeaddrinfo(one);
+    }
+    if (head == nullptr)
+        return last != 0 ? last : EAI_NONAME;
+    std::lock_guard<std::mutex> lock(g_ownedMutex);
+    g_ownedLists.insert(head);
+    *result = head;
+    return 0;
+}
+} // namespace
+
+void Kivo_SetNameResolver(KIVO_NAME_RESOLVER resolver)
+{
+    g_nameResolver.store(resolver);
+}
 
 int Kivo_GetAddressInfo(const char* name, const char* service, const struct addrinfo* hints,
                         struct addrinfo** result)
@@ -23,13 +93,44 @@ int Kivo_GetAddressInfo(const char* name, const char* service, const struct addr
     if (result == nullptr)
         return -1;
     *result = nullptr;
+    const KIVO_NAME_RESOLVER resolver = g_nameResolver.load();
+    if (resolver != nullptr && name != nullptr && *name != '\0' && !IsNumericAddress(name))
+    {
+        const int kMax = 16;
+        char addresses[kMax][KIVO_ADDRESS_TEXT] = {};
+        const int count = resolver(name, addresses, kMax);
+        if (count < 0)
+            return EAI_NONAME;
+        if (count > 0)
+        {
+            for (int i = 0; i < count && i < kMax; ++i)
+                addresses[i][KIVO_ADDRESS_TEXT - 1] = '\0';
+            return AnswerList(addresses, count < kMax ? count : kMax, service, hints, result);
+        }
+    }
     return ::getaddrinfo(name, service, hints, result);
 }
 
 void Kivo_FreeAddressInfo(struct addrinfo* list)
 {
-    if (list != nullptr)
+    if (list == nullptr)
+        return;
+    bool owned = false;
+    {
+        std::lock_guard<std::mutex> lock(g_ownedMutex);
+        owned = g_ownedLists.erase(list) > 0;
+    }
+    if (!owned)
+    {
         ::freeaddrinfo(list);
+        return;
+    }
+    while (list != nullptr)
+    {
+        struct addrinfo* next = list->ai_next;
+        delete reinterpret_cast<OwnedAddress*>(list); // info is the first member
+        list = next;
+    }
 }
 
 int Kivo_InetPton(int family, const char* text, void* address)

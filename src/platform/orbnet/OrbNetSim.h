@@ -16,11 +16,22 @@ namespace OrbNetSim {
 // injected faults, latencies and the journal are cleared. baseDir resolves
 // relative file names in the site (capability documents).
 bool LoadSite(const std::string& json, std::string* error = nullptr, const std::string& baseDir = "");
+// Only a regular file of at most 16 MiB; the error names the file and the key.
 bool LoadSiteFile(const std::string& path, std::string* error = nullptr);
 // The site the library loads at ORBNET_Init: $CORVANE_SIMSITE when set,
 // else "site/SimSite.json" beside the program.
 std::string DefaultSitePath();
 bool LoadDefaultSite(std::string* error = nullptr);
+// Parses a site as LoadSite does without loading it (the fuzzing entry
+// point); never throws, false with the error for a site LoadSite refuses.
+bool CheckSite(const std::string& json, std::string* error = nullptr, const std::string& baseDir = "");
+
+// ---- Names ----------------------------------------------------------------
+// Host names resolve through the site's "names" first. Names the site does
+// not define come from this hosts-format file when one is set (and are
+// unknown when it does not list them), so that tests need not depend on the
+// machine's /etc/hosts; empty returns to $CORVANE_SIMHOSTS, else the system.
+void SetHostsFile(const std::string& path);
 
 // A large site from the same loader: `devices` recorders with
 // `channelsPerDevice` analog channels each (at most 64), addresses

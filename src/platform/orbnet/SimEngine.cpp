@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 namespace OrbNetInternal {
@@ -73,7 +72,7 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
         state->abilityRefusals = d.modelData->abilityRefusals;
         m_bySerial[d.serial] = state;
         for (const auto& a : d.addresses)
-            m_byEndpoint[a + ":" + std::to_string(d.port)] = state;
+            m_byEndpoint[CanonicalAddress(a) + ":" + std::to_string(d.port)] = state;
         m_devices.push_back(state);
     }
     m_site.devices.clear();   // the device states own the descriptions now
@@ -84,6 +83,8 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
         std::lock_guard<std::mutex> jl(m_journalMutex);
         m_journal.clear();
     }
+    SetSiteNames(m_site.names);
+    InstallNameResolver();
     return true;
 }
 
@@ -98,9 +99,14 @@ bool Engine::EnsureLoaded()
     if (Loaded())
         return true;
     std::string error;
+    const std::string path = OrbNetSim::DefaultSitePath();
     if (OrbNetSim::LoadDefaultSite(&error))
         return true;
     Log(1, "site not loaded: " + error);
+    // A site file that is there but refused is a mistake to show at once:
+    // the library log is not configured yet at initialisation.
+    if (::access(path.c_str(), F_OK) == 0)
+        std::fprintf(stderr, "orbnet: %s; serving an empty site\n", error.c_str());
     // An empty site: every login fails with 7, the library still works.
     return Load("{}", "", nullptr);
 }
@@ -147,7 +153,7 @@ int Engine::Login(const std::string& address, uint16_t port, const std::string& 
     std::shared_ptr<DeviceState> dev;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_byEndpoint.find(address + ":" + std::to_string(port));
+        auto it = m_byEndpoint.find(CanonicalAddress(address) + ":" + std::to_string(port));
         if (it == m_byEndpoint.end() || !it->second->desc.online) {
             delay = std::min<int>(m_site.offlineConnectMs, static_cast<int>(ConnectTimeMs()));
         } else {
@@ -218,8 +224,9 @@ const SimIpServerEntry* Engine::ServerEntry(const std::string& server, uint16_t 
                                             const std::string& serial, bool* serverFound)
 {
     const SimIpServer* srv = nullptr;
+    const std::string canonical = CanonicalAddress(server);
     for (const auto& s : m_site.ipServers)
-        if (s.address == server && s.port == port)
+        if (CanonicalAddress(s.address) == canonical && s.port == port)
             srv = &s;
     *serverFound = srv != nullptr;
     if (!srv || name.empty() == serial.empty())
@@ -262,7 +269,7 @@ bool Engine::ResolveByServer(const std::string& server, uint16_t port, const std
 std::string Engine::SerialAt(const std::string& address, uint16_t port)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_byEndpoint.find(address + ":" + std::to_string(port));
+    auto it = m_byEndpoint.find(CanonicalAddress(address) + ":" + std::to_string(port));
     return it == m_byEndpoint.end() ? std::string() : it->second->desc.serial;
 }
 
@@ -722,15 +729,17 @@ bool LoadSite(const std::string& json, std::string* error, const std::string& ba
 
 bool LoadSiteFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text, why;
+    if (!OrbNetInternal::ReadBoundedFile(path, OrbNetInternal::kMaxSiteFileBytes, &text, &why)) {
         if (error)
-            *error = "cannot read site file " + path;
+            *error = "cannot read site file " + why;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return Engine::Instance().Load(ss.str(), OrbNetInternal::DirOf(path), error);
+    if (Engine::Instance().Load(text, OrbNetInternal::DirOf(path), &why))
+        return true;
+    if (error)
+        *error = "site file " + path + ": " + why;
+    return false;
 }
 
 std::string DefaultSitePath()

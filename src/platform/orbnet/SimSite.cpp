@@ -4,16 +4,33 @@
 
 #include <json/json.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <set>
 #include <sstream>
 
 namespace OrbNetInternal {
 namespace {
 
+std::string Quoted(const std::string& key)
+{
+    return "\"" + key + "\"";
+}
+
+std::string Item(const std::string& where, const char* key, size_t index)
+{
+    return where + " " + key + "[" + std::to_string(index) + "]";
+}
+
+// Every access checks the type first: JsonCpp throws on a value of the
+// wrong type, and a site file must never end the program.
 class Reader {
 public:
     explicit Reader(std::string* error) : m_error(error) {}
@@ -25,12 +42,21 @@ public:
         return false;
     }
 
+    bool Object(const Json::Value& v, const std::string& where)
+    {
+        return v.isObject() ? true : Fail(where, "must be an object");
+    }
+
+    // Each reader refuses a value that is not an object itself, so that no
+    // caller can forget the check.
     bool Str(const Json::Value& v, const char* key, std::string* out, const std::string& where, bool required = false)
     {
+        if (!v.isObject())
+            return Fail(where, "must be an object");
         if (!v.isMember(key))
-            return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
+            return required ? Fail(where, "missing " + Quoted(key)) : true;
         if (!v[key].isString())
-            return Fail(where, std::string("\"") + key + "\" must be a text");
+            return Fail(where, Quoted(key) + " must be a text");
         *out = v[key].asString();
         return true;
     }
@@ -39,23 +65,30 @@ public:
     bool Int(const Json::Value& v, const char* key, T* out, long long lo, long long hi, const std::string& where,
              bool required = false)
     {
+        if (!v.isObject())
+            return Fail(where, "must be an object");
         if (!v.isMember(key))
-            return required ? Fail(where, std::string("missing \"") + key + "\"") : true;
-        if (!v[key].isInt64() && !v[key].isUInt64())
-            return Fail(where, std::string("\"") + key + "\" must be an integer");
-        long long n = v[key].isInt64() ? v[key].asInt64() : static_cast<long long>(v[key].asUInt64());
-        if (n < lo || n > hi)
-            return Fail(where, std::string("\"") + key + "\" out of range");
-        *out = static_cast<T>(n);
+            return required ? Fail(where, "missing " + Quoted(key)) : true;
+        const Json::Value& n = v[key];
+        if (!n.isInt64() && !n.isUInt64())
+            return Fail(where, Quoted(key) + " must be an integer");
+        if (n.isUInt64() && n.asUInt64() > static_cast<unsigned long long>(hi))
+            return Fail(where, Quoted(key) + " out of range");
+        const long long value = n.isInt64() ? n.asInt64() : static_cast<long long>(n.asUInt64());
+        if (value < lo || value > hi)
+            return Fail(where, Quoted(key) + " out of range");
+        *out = static_cast<T>(value);
         return true;
     }
 
     bool Bool(const Json::Value& v, const char* key, bool* out, const std::string& where)
     {
+        if (!v.isObject())
+            return Fail(where, "must be an object");
         if (!v.isMember(key))
             return true;
         if (!v[key].isBool())
-            return Fail(where, std::string("\"") + key + "\" must be true or false");
+            return Fail(where, Quoted(key) + " must be true or false");
         *out = v[key].asBool();
         return true;
     }
@@ -63,16 +96,18 @@ public:
     bool IntList(const Json::Value& v, const char* key, std::vector<int>* out, long long lo, long long hi,
                  const std::string& where)
     {
+        if (!v.isObject())
+            return Fail(where, "must be an object");
         if (!v.isMember(key))
             return true;
         if (!v[key].isArray())
-            return Fail(where, std::string("\"") + key + "\" must be a list");
+            return Fail(where, Quoted(key) + " must be a list");
         out->clear();
         for (const auto& e : v[key]) {
             if (!e.isInt())
-                return Fail(where, std::string("\"") + key + "\" must hold integers");
+                return Fail(where, Quoted(key) + " must hold integers");
             if (e.asInt() < lo || e.asInt() > hi)
-                return Fail(where, std::string("\"") + key + "\" value out of range");
+                return Fail(where, Quoted(key) + " value out of range");
             out->push_back(e.asInt());
         }
         return true;
@@ -82,14 +117,21 @@ private:
     std::string* m_error;
 };
 
-bool ReadFile(const std::string& path, std::string* text)
+// A member name that must be a decimal number (ability types, offsets):
+// digits only, so "5x" or "-1" are refused rather than read as 5 or 2^64-1.
+bool Number(const std::string& key, unsigned long max, unsigned long* out)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (key.empty() || key.size() > 10)
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    *text = ss.str();
+    unsigned long long n = 0;
+    for (char c : key) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (n > max)
+        return false;
+    *out = static_cast<unsigned long>(n);
     return true;
 }
 
@@ -103,9 +145,9 @@ std::string Resolve(const std::string& baseDir, const std::string& path)
 bool ParseModel(Reader& r, const std::string& name, const Json::Value& v, const std::string& baseDir,
                 SimModel* m)
 {
-    const std::string where = "model \"" + name + "\"";
-    if (!v.isObject())
-        return r.Fail(where, "must be an object");
+    const std::string where = "model " + Quoted(name);
+    if (!r.Object(v, where))
+        return false;
     m->name = name;
     if (v.isMember("abilities")) {
         const Json::Value& a = v["abilities"];
@@ -113,21 +155,19 @@ bool ParseModel(Reader& r, const std::string& name, const Json::Value& v, const 
             return r.Fail(where, "\"abilities\" must be an object");
         for (const auto& key : a.getMemberNames()) {
             unsigned long type = 0;
-            try {
-                type = std::stoul(key);
-            } catch (...) {
-                return r.Fail(where, "ability type \"" + key + "\" is not a number");
-            }
+            if (!Number(key, 0xFFFFFFFFul, &type))
+                return r.Fail(where, "ability type " + Quoted(key) + " is not a number");
             if (type < 1 || type > 17)
                 return r.Fail(where, "ability type " + key + " is not an XML document type");
             if (!a[key].isString())
                 return r.Fail(where, "ability " + key + " must name a file");
             std::string ref = a[key].asString();
-            std::string text;
+            std::string text, error;
             if (!ref.empty() && ref[0] == '<') {
                 text = ref;
-            } else if (!ReadFile(Resolve(baseDir, ref), &text)) {
-                return r.Fail(where, "cannot read capability document \"" + ref + "\"");
+            } else if (!ReadBoundedFile(Resolve(baseDir, ref), kMaxDocumentBytes, &text, &error)) {
+                return r.Fail(where, "ability " + key + ": cannot read capability document " + Quoted(ref) + " (" +
+                                         error + ")");
             }
             m->abilities[static_cast<uint32_t>(type)] = text;
         }
@@ -142,9 +182,12 @@ bool ParseModel(Reader& r, const std::string& name, const Json::Value& v, const 
         if (!a.isObject())
             return r.Fail(where, "\"refuseAbilities\" must be an object");
         for (const auto& key : a.getMemberNames()) {
+            unsigned long type = 0;
+            if (!Number(key, 0xFFFFFFFFul, &type))
+                return r.Fail(where, "\"refuseAbilities\" type " + Quoted(key) + " is not a number");
             if (!a[key].isUInt())
                 return r.Fail(where, "refusal of " + key + " must be an error number");
-            m->abilityRefusals[static_cast<uint32_t>(std::stoul(key))] = a[key].asUInt();
+            m->abilityRefusals[static_cast<uint32_t>(type)] = a[key].asUInt();
         }
     }
     return true;
@@ -163,12 +206,12 @@ bool ParseChannels(Reader& r, const Json::Value& v, const char* key, bool ip, st
         return true;
     }
     if (!list.isArray())
-        return r.Fail(where, std::string("\"") + key + "\" must be a count or a list");
+        return r.Fail(where, Quoted(key) + " must be a count or a list");
     if (list.size() > 64)
         return r.Fail(where, std::string("at most 64 ") + key + " channels");
     for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
         const Json::Value& c = list[i];
-        const std::string cw = where + " " + key + "[" + std::to_string(i) + "]";
+        const std::string cw = Item(where, key, i);
         SimChannel ch;
         if (c.isString()) {
             ch.name = c.asString();
@@ -194,14 +237,15 @@ bool ParseAlarmInputs(Reader& r, const Json::Value& v, const char* key, bool ip,
     if (!v.isMember(key))
         return true;
     if (!v[key].isArray())
-        return r.Fail(where, std::string("\"") + key + "\" must be a list");
+        return r.Fail(where, Quoted(key) + " must be a list");
     int next = 0;
+    size_t index = 0;
     for (const auto& a : v[key]) {
-        const std::string aw = where + " " + key + "[" + std::to_string(next) + "]";
+        const std::string aw = Item(where, key, index++);
         SimAlarmIn in;
         in.number = next;
-        if (!a.isObject())
-            return r.Fail(aw, "must be an object");
+        if (!r.Object(a, aw))
+            return false;
         if (!r.Int(a, "number", &in.number, 0, ip ? 127 : 31, aw) || !r.Str(a, "name", &in.name, aw) ||
             !r.IntList(a, "channels", &in.channels, 1, 255, aw))
             return false;
@@ -216,15 +260,46 @@ bool ParseAlarmInputs(Reader& r, const Json::Value& v, const char* key, bool ip,
     return true;
 }
 
+bool ParseRecord(Reader& r, const Json::Value& rv, const std::string& where, SimRecordOverride* o)
+{
+    if (!r.Object(rv, where) || !r.Int(rv, "command", &o->command, 1, 0xFFFFFFFFLL, where, true) ||
+        !r.Int(rv, "channel", &o->channel, -1, 0x7FFFFFFF, where) || !r.Str(rv, "hex", &o->hex, where))
+        return false;
+    if (!IsGetCommand(o->command) || RecordSize(o->command) == 0)
+        return r.Fail(where, "record command " + std::to_string(o->command) + " is not a read command");
+    const uint32_t size = RecordSize(o->command);
+    if (!o->hex.empty() && o->hex.size() != size * 2)
+        return r.Fail(where, "record " + std::to_string(o->command) + " needs " + std::to_string(size * 2) +
+                                 " hex digits");
+    for (char c : o->hex)
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return r.Fail(where, "record " + std::to_string(o->command) + " hex is not hexadecimal");
+    if (rv.isMember("bytes")) {
+        const Json::Value& bytes = rv["bytes"];
+        if (!bytes.isObject())
+            return r.Fail(where, "record \"bytes\" must map offsets to values");
+        for (const auto& key : bytes.getMemberNames()) {
+            unsigned long off = 0;
+            if (!Number(key, 0xFFFFFFFFul, &off))
+                return r.Fail(where, "record offset " + Quoted(key) + " is not a number");
+            const Json::Value& b = bytes[key];
+            if (off >= size || !b.isUInt() || b.asUInt() > 255)
+                return r.Fail(where, "record byte " + key + " out of range");
+            o->bytes[static_cast<uint32_t>(off)] = static_cast<uint8_t>(b.asUInt());
+        }
+    }
+    return true;
+}
+
 bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std::string, std::shared_ptr<SimModel>>& models,
                  SimDevice* d)
 {
-    std::string where = "device " + std::to_string(index);
-    if (!v.isObject())
-        return r.Fail(where, "must be an object");
+    std::string where = "devices[" + std::to_string(index) + "]";
+    if (!r.Object(v, where))
+        return false;
     if (!r.Str(v, "serial", &d->serial, where, true))
         return false;
-    where = "device \"" + d->serial + "\"";
+    where = "device " + Quoted(d->serial);
     if (d->serial.empty() || d->serial.size() > 48)
         return r.Fail(where, "serial must have 1 to 48 characters");
     if (!r.Str(v, "kind", &d->kind, where) || !r.Str(v, "name", &d->name, where) ||
@@ -277,8 +352,12 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
         const Json::Value& n = v["analogNames"];
         if (!n.isArray())
             return r.Fail(where, "\"analogNames\" must be a list");
-        for (Json::ArrayIndex i = 0; i < n.size() && i < d->analog.size(); ++i)
-            d->analog[i].name = n[i].asString();
+        for (Json::ArrayIndex i = 0; i < n.size(); ++i) {
+            if (!n[i].isString())
+                return r.Fail(Item(where, "analogNames", i), "must be a text");
+            if (i < d->analog.size())
+                d->analog[i].name = n[i].asString();
+        }
     }
     for (size_t i = 0; i < d->analog.size(); ++i)
         if (d->analog[i].name.empty()) {
@@ -293,25 +372,30 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
             d->ip[i].name = buf;
         }
     if (v.isMember("netDisks")) {
-        if (!v["netDisks"].isArray() || v["netDisks"].size() > 16)
+        const Json::Value& list = v["netDisks"];
+        if (!list.isArray() || list.size() > 16)
             return r.Fail(where, "\"netDisks\" must be a list of at most 16");
-        for (const auto& n : v["netDisks"]) {
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+            const std::string nw = Item(where, "netDisks", i);
             SimNetDisk disk;
-            if (!r.Str(n, "address", &disk.address, where) || !r.Str(n, "path", &disk.path, where, true))
+            if (!r.Object(list[i], nw) || !r.Str(list[i], "address", &disk.address, nw) ||
+                !r.Str(list[i], "path", &disk.path, nw, true))
                 return false;
             if (disk.path.empty() || disk.path.size() > 127)
-                return r.Fail(where, "network disk path must have 1 to 127 characters");
+                return r.Fail(nw, "network disk path must have 1 to 127 characters");
             d->netDisks.push_back(disk);
         }
     }
     if (v.isMember("disks")) {
-        if (!v["disks"].isArray() || v["disks"].size() > 33)
+        const Json::Value& list = v["disks"];
+        if (!list.isArray() || list.size() > 33)
             return r.Fail(where, "\"disks\" must be a list of at most 33");
-        for (const auto& n : v["disks"]) {
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+            const std::string dw = Item(where, "disks", i);
             SimDisk disk;
-            if (!r.Int(n, "capacityMB", &disk.capacityMB, 0, 0xFFFFFFFFLL, where) ||
-                !r.Int(n, "freeMB", &disk.freeMB, 0, 0xFFFFFFFFLL, where) ||
-                !r.Int(n, "state", &disk.state, 0, 0xFFFFFFFFLL, where))
+            if (!r.Object(list[i], dw) || !r.Int(list[i], "capacityMB", &disk.capacityMB, 0, 0xFFFFFFFFLL, dw) ||
+                !r.Int(list[i], "freeMB", &disk.freeMB, 0, 0xFFFFFFFFLL, dw) ||
+                !r.Int(list[i], "state", &disk.state, 0, 0xFFFFFFFFLL, dw))
                 return false;
             d->disks.push_back(disk);
         }
@@ -324,38 +408,13 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
     for (int c : unsupported)
         d->unsupported.push_back(static_cast<uint32_t>(c));
     if (v.isMember("records")) {
-        if (!v["records"].isArray())
+        const Json::Value& list = v["records"];
+        if (!list.isArray())
             return r.Fail(where, "\"records\" must be a list");
-        for (const auto& rv : v["records"]) {
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             SimRecordOverride o;
-            if (!rv.isObject() || !r.Int(rv, "command", &o.command, 1, 0xFFFFFFFFLL, where, true) ||
-                !r.Int(rv, "channel", &o.channel, -1, 0x7FFFFFFF, where) || !r.Str(rv, "hex", &o.hex, where))
+            if (!ParseRecord(r, list[i], Item(where, "records", i), &o))
                 return false;
-            if (!IsGetCommand(o.command) || RecordSize(o.command) == 0)
-                return r.Fail(where, "record command " + std::to_string(o.command) + " is not a read command");
-            const uint32_t size = RecordSize(o.command);
-            if (!o.hex.empty() && o.hex.size() != size * 2)
-                return r.Fail(where, "record " + std::to_string(o.command) + " needs " + std::to_string(size * 2) +
-                                         " hex digits");
-            for (char c : o.hex)
-                if (!std::isxdigit(static_cast<unsigned char>(c)))
-                    return r.Fail(where, "record " + std::to_string(o.command) + " hex is not hexadecimal");
-            if (rv.isMember("bytes")) {
-                if (!rv["bytes"].isObject())
-                    return r.Fail(where, "record \"bytes\" must map offsets to values");
-                for (const auto& key : rv["bytes"].getMemberNames()) {
-                    unsigned long off = 0;
-                    try {
-                        off = std::stoul(key);
-                    } catch (...) {
-                        return r.Fail(where, "record offset \"" + key + "\" is not a number");
-                    }
-                    const Json::Value& b = rv["bytes"][key];
-                    if (off >= size || !b.isUInt() || b.asUInt() > 255)
-                        return r.Fail(where, "record byte " + key + " out of range");
-                    o.bytes[static_cast<uint32_t>(off)] = static_cast<uint8_t>(b.asUInt());
-                }
-            }
             d->records.push_back(o);
         }
     }
@@ -364,7 +423,7 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
     if (!d->model.empty()) {
         auto it = models.find(d->model);
         if (it == models.end())
-            return r.Fail(where, "unknown model \"" + d->model + "\"");
+            return r.Fail(where, "unknown model " + Quoted(d->model));
         d->modelData = it->second;
     } else {
         d->modelData = std::make_shared<SimModel>();
@@ -372,31 +431,112 @@ bool ParseDevice(Reader& r, const Json::Value& v, int index, const std::map<std:
     return true;
 }
 
-} // namespace
-
-bool ParseSite(const std::string& json, const std::string& baseDir, SimSite* site, std::string* error)
+bool ValidHostName(const std::string& name)
 {
-    Reader r(error);
-    Json::CharReaderBuilder builder;
-    Json::Value root;
-    std::string errs;
-    std::istringstream in(json);
-    if (!Json::parseFromStream(builder, in, &root, &errs))
-        return r.Fail("site", "not valid JSON: " + errs);
+    if (name.empty() || name.size() > 253 || IsNumericAddress(name))
+        return false;
+    for (char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_')
+            return false;
+    return true;
+}
+
+// "names": host name -> an address or a list of addresses, answered in order.
+bool ParseNames(Reader& r, const Json::Value& v, std::map<std::string, std::vector<std::string>>* out)
+{
+    if (!r.Object(v, "names"))
+        return false;
+    for (const auto& name : v.getMemberNames()) {
+        const std::string where = "names." + Quoted(name);
+        if (!ValidHostName(name))
+            return r.Fail(where, "is not a host name");
+        const Json::Value& value = v[name];
+        std::vector<std::string> texts;
+        if (value.isString()) {
+            texts.push_back(value.asString());
+        } else if (value.isArray() && value.size() >= 1 && value.size() <= 16) {
+            for (Json::ArrayIndex i = 0; i < value.size(); ++i) {
+                if (!value[i].isString())
+                    return r.Fail(where + "[" + std::to_string(i) + "]", "must be a text");
+                texts.push_back(value[i].asString());
+            }
+        } else {
+            return r.Fail(where, "must be an address or a list of 1 to 16 addresses");
+        }
+        std::string key = CanonicalAddress(name);   // lower case
+        if (key.back() == '.')                        // a fully qualified spelling
+            key.pop_back();
+        if (key.empty())
+            return r.Fail(where, "is not a host name");
+        if (out->count(key))
+            return r.Fail(where, "name given twice");
+        std::vector<std::string>& addresses = (*out)[key];
+        for (const auto& t : texts) {
+            if (!IsNumericAddress(t))
+                return r.Fail(where, Quoted(t) + " is not a numeric address");
+            const std::string canonical = CanonicalAddress(t);
+            if (std::find(addresses.begin(), addresses.end(), canonical) == addresses.end())
+                addresses.push_back(canonical);
+        }
+    }
+    return true;
+}
+
+bool ParseIpServer(Reader& r, const Json::Value& sv, const std::string& where, const std::set<std::string>& serials,
+                   SimIpServer* s)
+{
+    if (!r.Object(sv, where) || !r.Str(sv, "address", &s->address, where, true) ||
+        !r.Int(sv, "port", &s->port, 1, 65535, where))
+        return false;
+    if (!sv.isMember("entries"))
+        return true;
+    const Json::Value& list = sv["entries"];
+    if (!list.isArray())
+        return r.Fail(where, "\"entries\" must be a list");
+    for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
+        const std::string ew = Item(where, "entries", i);
+        SimIpServerEntry e;
+        if (!r.Object(list[i], ew) || !r.Str(list[i], "serial", &e.serial, ew, true) ||
+            !r.Str(list[i], "name", &e.name, ew) || !r.Bool(list[i], "bySerial", &e.bySerial, ew))
+            return false;
+        if (!serials.count(e.serial))
+            return r.Fail(ew, "entry for unknown device " + Quoted(e.serial));
+        s->entries.push_back(e);
+    }
+    return true;
+}
+
+bool ParseMediaServer(Reader& r, const Json::Value& mv, const std::string& where, SimMediaServer* m)
+{
+    return r.Object(mv, where) && r.Str(mv, "name", &m->name, where) &&
+           r.Str(mv, "address", &m->address, where, true) && r.Int(mv, "mgmtPort", &m->mgmtPort, 1, 65535, where) &&
+           r.Int(mv, "listenPort", &m->listenPort, 1, 65535, where) &&
+           r.Int(mv, "poolLow", &m->poolLow, 1, 65535, where) && r.Int(mv, "poolHigh", &m->poolHigh, 1, 65535, where) &&
+           r.Bool(mv, "online", &m->online, where);
+}
+
+bool ParseRoot(Reader& r, const Json::Value& root, const std::string& baseDir, SimSite* site)
+{
     if (!root.isObject())
         return r.Fail("site", "must be an object");
 
     SimSite out;
-    if (root.isMember("defaults") && !r.Int(root["defaults"], "offlineConnectMs", &out.offlineConnectMs, 0, 60000, "defaults"))
+    if (root.isMember("defaults") &&
+        (!r.Object(root["defaults"], "defaults") ||
+         !r.Int(root["defaults"], "offlineConnectMs", &out.offlineConnectMs, 0, 60000, "defaults")))
+        return false;
+
+    if (root.isMember("names") && !ParseNames(r, root["names"], &out.names))
         return false;
 
     std::map<std::string, std::shared_ptr<SimModel>> models;
     if (root.isMember("models")) {
-        if (!root["models"].isObject())
+        const Json::Value& list = root["models"];
+        if (!list.isObject())
             return r.Fail("site", "\"models\" must be an object");
-        for (const auto& name : root["models"].getMemberNames()) {
+        for (const auto& name : list.getMemberNames()) {
             auto m = std::make_shared<SimModel>();
-            if (!ParseModel(r, name, root["models"][name], baseDir, m.get()))
+            if (!ParseModel(r, name, list[name], baseDir, m.get()))
                 return false;
             models[name] = m;
         }
@@ -405,58 +545,41 @@ bool ParseSite(const std::string& json, const std::string& baseDir, SimSite* sit
     std::set<std::string> serials;
     std::set<std::string> endpoints;
     if (root.isMember("devices")) {
-        if (!root["devices"].isArray())
+        const Json::Value& list = root["devices"];
+        if (!list.isArray())
             return r.Fail("site", "\"devices\" must be a list");
-        int index = 0;
-        for (const auto& dv : root["devices"]) {
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             SimDevice d;
-            if (!ParseDevice(r, dv, index++, models, &d))
+            if (!ParseDevice(r, list[i], static_cast<int>(i), models, &d))
                 return false;
             if (!serials.insert(d.serial).second)
-                return r.Fail("device \"" + d.serial + "\"", "serial used twice");
+                return r.Fail("device " + Quoted(d.serial), "serial used twice");
             for (const auto& a : d.addresses)
-                if (!endpoints.insert(a + ":" + std::to_string(d.port)).second)
-                    return r.Fail("device \"" + d.serial + "\"", "address " + a + " used twice");
+                if (!endpoints.insert(CanonicalAddress(a) + ":" + std::to_string(d.port)).second)
+                    return r.Fail("device " + Quoted(d.serial), "address " + a + " used twice");
             out.devices.push_back(std::move(d));
         }
     }
 
     if (root.isMember("ipServers")) {
-        if (!root["ipServers"].isArray())
+        const Json::Value& list = root["ipServers"];
+        if (!list.isArray())
             return r.Fail("site", "\"ipServers\" must be a list");
-        for (const auto& sv : root["ipServers"]) {
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             SimIpServer s;
-            const std::string where = "IP server";
-            if (!r.Str(sv, "address", &s.address, where, true) || !r.Int(sv, "port", &s.port, 1, 65535, where))
+            if (!ParseIpServer(r, list[i], "ipServers[" + std::to_string(i) + "]", serials, &s))
                 return false;
-            if (sv.isMember("entries")) {
-                if (!sv["entries"].isArray())
-                    return r.Fail(where, "\"entries\" must be a list");
-                for (const auto& ev : sv["entries"]) {
-                    SimIpServerEntry e;
-                    if (!r.Str(ev, "serial", &e.serial, where, true) || !r.Str(ev, "name", &e.name, where) ||
-                        !r.Bool(ev, "bySerial", &e.bySerial, where))
-                        return false;
-                    if (!serials.count(e.serial))
-                        return r.Fail(where, "entry for unknown device \"" + e.serial + "\"");
-                    s.entries.push_back(e);
-                }
-            }
             out.ipServers.push_back(s);
         }
     }
 
     if (root.isMember("mediaServers")) {
-        if (!root["mediaServers"].isArray())
+        const Json::Value& list = root["mediaServers"];
+        if (!list.isArray())
             return r.Fail("site", "\"mediaServers\" must be a list");
-        for (const auto& mv : root["mediaServers"]) {
+        for (Json::ArrayIndex i = 0; i < list.size(); ++i) {
             SimMediaServer m;
-            const std::string where = "media server";
-            if (!r.Str(mv, "name", &m.name, where) || !r.Str(mv, "address", &m.address, where, true) ||
-                !r.Int(mv, "mgmtPort", &m.mgmtPort, 1, 65535, where) ||
-                !r.Int(mv, "listenPort", &m.listenPort, 1, 65535, where) ||
-                !r.Int(mv, "poolLow", &m.poolLow, 1, 65535, where) ||
-                !r.Int(mv, "poolHigh", &m.poolHigh, 1, 65535, where) || !r.Bool(mv, "online", &m.online, where))
+            if (!ParseMediaServer(r, list[i], "mediaServers[" + std::to_string(i) + "]", &m))
                 return false;
             out.mediaServers.push_back(m);
         }
@@ -466,9 +589,82 @@ bool ParseSite(const std::string& json, const std::string& baseDir, SimSite* sit
     return true;
 }
 
+} // namespace
+
+bool ParseSite(const std::string& json, const std::string& baseDir, SimSite* site, std::string* error)
+{
+    Reader r(error);
+    try {
+        Json::CharReaderBuilder builder;
+        Json::Value root;
+        std::string errs;
+        std::istringstream in(json);
+        // The reader throws when nesting exceeds its stack limit.
+        if (!Json::parseFromStream(builder, in, &root, &errs))
+            return r.Fail("site", "not valid JSON: " + errs);
+        return ParseRoot(r, root, baseDir, site);
+    } catch (const Json::Exception& e) {
+        // Deep nesting; any type check missed above lands here too.
+        return r.Fail("site", std::string("refused by the JSON reader: ") + e.what());
+    } catch (const std::exception& e) {
+        return r.Fail("site", std::string("not loaded: ") + e.what());
+    }
+}
+
+bool ReadBoundedFile(const std::string& path, size_t limit, std::string* text, std::string* error)
+{
+    auto fail = [&](const std::string& what) {
+        if (error)
+            *error = path + ": " + what;
+        return false;
+    };
+    // Non-blocking, so that naming a FIFO cannot hang the open.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return fail("not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+        ::close(fd);
+        return fail("larger than " + std::to_string(limit) + " bytes");
+    }
+    std::string data;
+    data.reserve(static_cast<size_t>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            return fail(std::strerror(saved));
+        }
+        if (n == 0)
+            break;
+        if (data.size() + static_cast<size_t>(n) > limit) {   // grew while being read
+            ::close(fd);
+            return fail("larger than " + std::to_string(limit) + " bytes");
+        }
+        data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    *text = std::move(data);
+    return true;
+}
+
 } // namespace OrbNetInternal
 
 namespace OrbNetSim {
+
+bool CheckSite(const std::string& json, std::string* error, const std::string& baseDir)
+{
+    OrbNetInternal::SimSite site;
+    return OrbNetInternal::ParseSite(json, baseDir, &site, error);
+}
 
 std::string GenerateSiteJson(const GeneratorOptions& o)
 {

@@ -123,11 +123,39 @@ struct SimSite {
     std::vector<SimDevice> devices;
     std::vector<SimIpServer> ipServers;
     std::vector<SimMediaServer> mediaServers;
+    // Host names the site answers before the system resolver: lower-case
+    // name -> numeric addresses (canonical text), in the order answered.
+    std::map<std::string, std::vector<std::string>> names;
     int offlineConnectMs = 0;      // time an unreachable login waits (capped by the connect time)
 };
 
 // Parses a site file. Relative document paths resolve against baseDir.
+// Never throws: a value of the wrong type is an error naming its key.
 bool ParseSite(const std::string& json, const std::string& baseDir, SimSite* site, std::string* error);
+
+// Files the site names (the site file, capability documents, a hosts file)
+// are read only when regular and at most `limit` bytes long.
+const size_t kMaxSiteFileBytes = 16u << 20;
+const size_t kMaxDocumentBytes = 4u << 20;
+bool ReadBoundedFile(const std::string& path, size_t limit, std::string* text, std::string* error);
+
+// One text per address, so that every spelling of an IPv6 address (as
+// resolvers print them) reaches the same device; host names lower-cased,
+// anything else unchanged.
+std::string CanonicalAddress(const std::string& text);
+// True for a numeric IPv4 or IPv6 address.
+bool IsNumericAddress(const std::string& text);
+
+// Name resolution of the running site (SimNames.cpp): the site's names
+// first, then the hosts file when one is set (OrbNetSim::SetHostsFile or
+// $CORVANE_SIMHOSTS) and else the system. Installed into the portable
+// runtime's resolver when a site is loaded.
+void SetSiteNames(const std::map<std::string, std::vector<std::string>>& names);
+void SetHostsFile(const std::string& path);
+void InstallNameResolver();
+// The answer for one name: addresses in order; false when the name is left
+// to the system; true with no addresses when it is unknown.
+bool LookUpName(const std::string& name, std::vector<std::string>* addresses);
 
 } // namespace OrbNetInternal
 

@@ -24,7 +24,10 @@ namespace DeviceTest {
 // REC-A: 4 analog, 2 IP (the second offline), 1 zero channel, two local and
 // two IP alarm inputs (table positions 0 and 2). HYB: an 8-input hybrid
 // recorder whose counts the tests change. NVR-X: a peer that is no encoder.
+// The site's host name for REC-A answers the IPv6 loopback first, as a
+// dual-stack hosts file does.
 inline const char* kSite = R"({
+  "names": { "rec-a.site.test": ["::1", "127.0.0.1"] },
   "devices": [
     { "serial": "REC-A", "typeCode": 2201, "addresses": ["127.0.0.1", "::1"], "port": 8000,
       "user": "admin", "password": "pw-a", "analog": ["Gate", "Hall", "Yard", "Roof"],

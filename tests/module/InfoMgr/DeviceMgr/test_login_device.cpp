@@ -59,7 +59,7 @@ TEST_F(DeviceLogin, AddressModes)
     const Case aCases[] = {
         {"address", [] { return Mgr().CreateDeviceByIP("d1", "127.0.0.1", 8000, "admin", "pw-a", ""); }, true, 0,
          "127.0.0.1"},
-        {"host name", [] { return Mgr().CreateDeviceByCommonDomain("d2", "localhost", 8000, "admin", "pw-a", ""); },
+        {"host name", [] { return Mgr().CreateDeviceByCommonDomain("d2", "rec-a.site.test", 8000, "admin", "pw-a", ""); },
          true, 0, nullptr},
         {"unresolvable host",
          [] { return Mgr().CreateDeviceByCommonDomain("d3", "no-such-host.invalid", 8000, "admin", "pw-a", ""); },
@@ -121,9 +121,9 @@ TEST_F(DeviceLogin, IPServerLoginStoresTheAnsweredAddressButAddressModesKeepThei
     EXPECT_EQ(8000, StoredDevice(hServer->GetLSH()).Port);
     EXPECT_STREQ("HYB-1", StoredDevice(hServer->GetLSH()).Identifier);
 
-    CHandle<CDevice> hHost = Mgr().CreateDeviceByCommonDomain("host", "localhost", 8000, "admin", "pw-a", "");
+    CHandle<CDevice> hHost = Mgr().CreateDeviceByCommonDomain("host", "rec-a.site.test", 8000, "admin", "pw-a", "");
     ASSERT_TRUE(hHost->Login());
-    EXPECT_STREQ("localhost", StoredDevice(hHost->GetLSH()).Address);
+    EXPECT_STREQ("rec-a.site.test", StoredDevice(hHost->GetLSH()).Address);
 }
 
 TEST_F(DeviceLogin, CloudDevicesUseTheCloudAddressWhenATokenIsHeld)

@@ -15,7 +15,10 @@
 
 namespace NVRTest {
 
+// The site's host name for NVR-A answers the IPv6 loopback first, as a
+// dual-stack hosts file does.
 inline const char* kSite = R"({
+  "names": { "nvr-a.site.test": ["::1", "127.0.0.1"] },
   "devices": [
     { "serial": "NVR-A", "kind": "nvr", "typeCode": 202, "addresses": ["127.0.0.1", "::1"], "port": 8100,
       "user": "admin", "password": "pw-a", "ip": 4, "softwareVersion": 65537 },

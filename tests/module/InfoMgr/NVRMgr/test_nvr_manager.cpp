@@ -71,7 +71,7 @@ TEST_F(NVRTestCase, LoginRulesPerAddressMode)
         uint64_t ullError;
     };
     const Case aCases[] = {
-        {"host name", false, false, "localhost", 8100, "pw-a", "", true, 0},
+        {"host name", false, false, "nvr-a.site.test", 8100, "pw-a", "", true, 0},
         {"unresolvable host", false, false, "no-such-host.invalid", 8100, "pw-a", "", false, Own(0x50102)},
         {"wrong password", false, true, "127.0.0.1", 8100, "bad", "", false, Lib(ORBNET_PASSWORD_ERROR)},
         {"not an NVR", false, true, "192.0.2.40", 8000, "pw-r", "", false, Own(0x50109)},
