@@ -37,19 +37,21 @@ QString ExecutableDir()
     return s_strDir;
 }
 
-// A customised text: the bytes up to their first NUL, in the locale codec.
-QString CustomText(int nKey)
+// A customised text: the bytes up to their first NUL, in the locale codec;
+// false when the key is not customised.
+bool CustomText(int nKey, QString& strText)
 {
     const QVariant value = Corvane::CSingleton<CCustomConfigMgr>::Instance()->GetCustomValue(nKey);
     if (!value.isValid())
-        return QString();
+        return false;
     QByteArray bytes = value.toByteArray();
     const int nNul = bytes.indexOf('\0');
     if (nNul >= 0)
         bytes.truncate(nNul);
     const ClientConfigMgr* pConfig = Corvane::CSingleton<ClientConfigMgr>::Instance();
     QTextCodec* pCodec = pConfig ? pConfig->GetLocaleCodec() : nullptr;
-    return pCodec ? pCodec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    strText = pCodec ? pCodec->toUnicode(bytes) : QString::fromUtf8(bytes);
+    return true;
 }
 
 } // namespace
@@ -95,17 +97,15 @@ QString GetWindowTitle()
         Corvane::CSingleton<ClientConfigMgr>::Instance()->GetIntValue(ClientConfigMgr::VersionType, &bFound);
     if (bFound && nVariant == 1)
         strTitle = QStringLiteral("Marivane");
-    const QString strCustom = CustomText(CCustomConfigMgr::CUSTOM_APPNAME);
-    if (!Corvane::CSingleton<CCustomConfigMgr>::Instance()->GetCustomValue(CCustomConfigMgr::CUSTOM_APPNAME).isNull())
-        strTitle = strCustom;
+    CustomText(CCustomConfigMgr::CUSTOM_APPNAME, strTitle);
     return strTitle;
 }
 
 QString GetSoftwareVersion()
 {
-    if (!Corvane::CSingleton<CCustomConfigMgr>::Instance()->GetCustomValue(CCustomConfigMgr::CUSTOM_VERSION).isNull())
-        return CustomText(CCustomConfigMgr::CUSTOM_VERSION);
-    return QStringLiteral(CORVANE_VERSION_TEXT);
+    QString strVersion = QStringLiteral(CORVANE_VERSION_TEXT);
+    CustomText(CCustomConfigMgr::CUSTOM_VERSION, strVersion);
+    return strVersion;
 }
 
 QString GetVelmoraConnectName()
