@@ -59,6 +59,9 @@ TEST(ErrorInfo, SharedTextsAndExactSpacing)
     EXPECT_EQ(mgr.GetUiErrorInfo(1001), "Can not get enable decode channel!");
     EXPECT_EQ(mgr.GetUiErrorInfo(4), "");
     EXPECT_EQ(mgr.GetInfoMgrErrorInfo(0x10109), "") << "a gap in the device rows";
+    EXPECT_EQ(mgr.GetPlaybackErrorInfo(0), "") << "a wrong state or argument";
+    EXPECT_EQ(mgr.GetPlaybackErrorInfo(9), "");
+    EXPECT_EQ(mgr.GetPlaybackErrorInfo(26), "Smart files lookup failed.");
     EXPECT_EQ(mgr.GetInfoMgrErrorInfo(0x80108), "Language mismatch between the device and client.");
 }
 
