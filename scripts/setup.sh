@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
+  libcurl4-openssl-dev python3-aiosmtpd
 )
 
 missing=()

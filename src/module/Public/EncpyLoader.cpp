@@ -100,7 +100,7 @@ bool EncpyLoader::LoadKeyXml(const QString& strPath)
         const CGenericDS child = root.GetChild(i);
         QString strValue;
         child.GetValue(strValue);
-        if (child.GetName().toLower() != QStringLiteral("ep_solution"))
+        if (QString::fromStdString(child.GetName()).toLower() != QStringLiteral("ep_solution"))
             continue;
         if (strValue.size() != 1)
             continue;

@@ -209,7 +209,7 @@ TEST(GenericDSTest, ChildElementsNamesAndValues)
     EXPECT_TRUE(root.GetChild(0).GetValue(strValue));
     EXPECT_EQ(strValue, " a ") << "untrimmed";
     EXPECT_FALSE(root.GetChild(1).GetValue(strValue));
-    EXPECT_EQ(strValue, "");
+    EXPECT_EQ(strValue, " a ") << "untouched without a text child";
     EXPECT_TRUE(root.GetChild(2).GetValue(strValue));
     EXPECT_EQ(strValue, "x");
     EXPECT_TRUE(root.GetChild(3).IsNull());
@@ -217,5 +217,5 @@ TEST(GenericDSTest, ChildElementsNamesAndValues)
     EXPECT_EQ(root.GetChild(3).GetName(), "");
     EXPECT_EQ(root.GetChild(3).GetNumberOfChildren(), 0);
     EXPECT_FALSE(root.LoadXML(dir.File("bad.xml", "<Root>")));
-    EXPECT_TRUE(root.IsNull());
+    EXPECT_EQ(root.GetName(), "Root") << "a failed load leaves the element";
 }

@@ -64,6 +64,8 @@ public:
         std::ofstream(P("Setup.xml")) << "<?xml version=\"1.0\"?>\n<Setup><Translator><Value>0</Value></Translator>"
                                          "<DBToolName><Value>"
                                       << name << "</Value></DBToolName></Setup>\n";
+        // Loading appends and the first entry wins, so the earlier file goes first.
+        Corvane::CSingleton<ClientConfigMgr>::Instance()->Clear();
         ASSERT_TRUE(Corvane::CSingleton<ClientConfigMgr>::Instance()->LoadConfigXml(QString::fromStdString(P("Setup.xml"))));
     }
     // A tool script in the program directory.
