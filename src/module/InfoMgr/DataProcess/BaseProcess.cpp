@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 
+#include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 #include "module/Public/Singleton.h"
 #include "module/Public/StringResource.h"
@@ -26,6 +27,10 @@ SharedSlot& Slot(int iWhich)
     static SharedSlot s_slots[2];
     return s_slots[iWhich];
 }
+
+// Failures offered by this thread; the guard of a transaction runs on the
+// thread that holds the connection, so no other thread's failure counts.
+thread_local unsigned long t_ulReportedFailures = 0;
 
 // Step failures of cursors filled by CBaseProcess::Execute.
 bool StepErrorRule(const CSQlite3Error& err)
@@ -91,8 +96,14 @@ void CBaseProcess::ResetSharedConnections()
     }
 }
 
+unsigned long CBaseProcess::ReportedFailures()
+{
+    return t_ulReportedFailures;
+}
+
 bool CBaseProcess::OfferError(const CSQlite3Error& err)
 {
+    ++t_ulReportedFailures;
     CError error(ERROR_LEVEL1_SQLITE, err.m_strErrorMsg, err.m_iErrorCode);
     CErrorImplMgr* pMgr = CSingleton<CErrorImplMgr>::Instance();
     if (pMgr && pMgr->Send(&error))
@@ -174,7 +185,8 @@ bool CBaseProcess::ExecuteInsert(const std::string& strSql, const CSQLite3Params
 // CTransactionGuard
 
 CTransactionGuard::CTransactionGuard(CSQLite3Conn* pConn)
-    : m_pConn(pConn ? pConn : CBaseProcess::GetSQLite3Conn()), m_bOwner(false), m_bDone(false)
+    : m_pConn(pConn ? pConn : CBaseProcess::GetSQLite3Conn()), m_bOwner(false), m_bDone(false),
+      m_ulFailuresAtStart(CBaseProcess::ReportedFailures())
 {
     m_pConn->Mutex().lock();
     if (m_pConn->InTransaction())
@@ -209,9 +221,20 @@ CTransactionGuard::~CTransactionGuard()
         {
             Rollback();
         }
+        catch (const CError& e)
+        {
+            // A destructor cannot pass it on; SQLite ends a transaction whose
+            // rollback failed by itself when the connection closes.
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed: %s",
+                     e.m_strMessage.c_str());
+        }
+        catch (const std::exception& e)
+        {
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed: %s", e.what());
+        }
         catch (...)
         {
-            // Nothing more can be done while unwinding.
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed");
         }
     }
     m_pConn->Mutex().unlock();
@@ -241,6 +264,23 @@ bool CTransactionGuard::Commit()
 {
     if (m_bDone)
         return false;
+    if (CBaseProcess::ReportedFailures() != m_ulFailuresAtStart)
+    {
+        // A statement inside failed and a sink let the work go on: what
+        // would be committed is only part of it. A joined guard leaves the
+        // rollback to the outer one, which sees the same failure, so that
+        // the outer guard's later statements stay inside the transaction.
+        if (!m_bOwner)
+        {
+            m_bDone = true;
+            return false;
+        }
+        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
+                 "[qz][CTransactionGuard::Commit]Rolled back: %lu database failures inside the transaction",
+                 CBaseProcess::ReportedFailures() - m_ulFailuresAtStart);
+        End("ROLLBACK;");
+        return false;
+    }
     if (!m_bOwner)
     {
         // Joined: the outer guard commits.
@@ -267,9 +307,12 @@ bool CTransactionGuard::Commit()
             {
                 m_pConn->Execute("ROLLBACK;");
             }
-            catch (const CSQlite3Error&)
+            catch (const CSQlite3Error& rollbackErr)
             {
-                // The commit failure is the one reported.
+                // The commit failure is the one reported to the caller.
+                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
+                         "[qz][CTransactionGuard::Commit]Rollback after a failed commit failed: %s",
+                         rollbackErr.m_strErrorMsg.c_str());
             }
         }
         CBaseProcess::OfferError(err);
