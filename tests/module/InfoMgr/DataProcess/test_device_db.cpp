@@ -258,6 +258,14 @@ TEST(DeviceTable, DeletingADeviceDeletesWhatHangsOffIt)
                  std::to_string(dev.LSH) + ", 100), (2, " + std::to_string(keep.LSH) + ", 100);");
     TempDb::Exec("INSERT INTO TInfo_UserPermission (UserLSH, StreamLSH, PermissionType) VALUES (2, " +
                  std::to_string(streams[0]) + ", 1), (2, " + std::to_string(streams[2]) + ", 1), (2, NULL, 300);");
+    // A camera's places on the wall and its saved preview state.
+    for (unsigned int uStream : {streams[0], streams[1], streams[2]})
+    {
+        TempDb::Exec("INSERT INTO TInfo_StreamOnWall (DecoderOutputLSH, RegionNo, GroupLSH, StreamLSH, StreamEnable) "
+                     "VALUES (1, 0, " + std::to_string(g.LSH) + ", " + std::to_string(uStream) + ", 1);");
+        TempDb::Exec("INSERT INTO TState_Stream (ModuleNo, StreamLSH, Param1) VALUES (1, " + std::to_string(uStream) +
+                     ", 0);");
+    }
 
     CDeviceDataProcess::DeleteByLSH(dev.LSH);
 
@@ -269,6 +277,10 @@ TEST(DeviceTable, DeletingADeviceDeletesWhatHangsOffIt)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_AlarmGuard;"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_UserPermission;"), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Stream WHERE ChannelLSH = " + std::to_string(chKeep) + ";"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_StreamOnWall WHERE StreamLSH = " + std::to_string(streams[2]) + ";"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_StreamOnWall;"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TState_Stream WHERE StreamLSH = " + std::to_string(streams[2]) + ";"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TState_Stream;"), 1);
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
 }
 
