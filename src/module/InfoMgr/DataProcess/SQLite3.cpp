@@ -34,7 +34,14 @@ const char* CSQlite3Error::what() const noexcept
 // ---------------------------------------------------------------------------
 // CSQLite3Conn
 
-CSQLite3Conn::CSQLite3Conn() : m_pDB(nullptr) {}
+namespace {
+
+// Kept statements per connection: more than the gateways' distinct texts.
+const size_t kMaxKeptStatements = 256;
+
+} // namespace
+
+CSQLite3Conn::CSQLite3Conn() : m_pDB(nullptr), m_uKept(0) {}
 
 CSQLite3Conn::~CSQLite3Conn()
 {
@@ -100,6 +107,7 @@ bool CSQLite3Conn::Close()
     // A transaction left open is incomplete work: it is undone, not kept.
     if (!sqlite3_get_autocommit(m_pDB))
         sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    FinalizeKept();
     if (sqlite3_close(m_pDB) != SQLITE_OK)
         return false;
     m_pDB = nullptr;
@@ -134,16 +142,50 @@ bool CSQLite3Conn::Execute(const std::string& strSql)
     return true;
 }
 
+void CSQLite3Conn::FinalizeKept()
+{
+    for (auto& entry : m_mapKept)
+        for (sqlite3_stmt* pStmt : entry.second)
+            sqlite3_finalize(pStmt);
+    m_mapKept.clear();
+    m_uKept = 0;
+}
+
+void CSQLite3Conn::Release(sqlite3_stmt* pStmt, const std::string& strSql)
+{
+    // A reset statement holds no lock on the file and no values.
+    sqlite3_reset(pStmt);
+    sqlite3_clear_bindings(pStmt);
+    if (!m_pDB || m_uKept >= kMaxKeptStatements)
+    {
+        sqlite3_finalize(pStmt);
+        return;
+    }
+    m_mapKept[strSql].push_back(pStmt);
+    ++m_uKept;
+}
+
 sqlite3_stmt* CSQLite3Conn::Prepare(const std::string& strSql, const CSQLite3Params& params)
 {
     sqlite3_stmt* pStmt = nullptr;
-    if (sqlite3_prepare_v2(m_pDB, strSql.c_str(), static_cast<int>(strSql.size()), &pStmt, nullptr) != SQLITE_OK)
-        throw LastError();
-    if (!pStmt)
+    auto it = m_mapKept.find(strSql);
+    if (it != m_mapKept.end() && !it->second.empty())
     {
-        if (!params.empty())
-            throw CSQlite3Error(SQLITE_RANGE, "parameters given for a text without a statement");
-        return nullptr;
+        pStmt = it->second.back();
+        it->second.pop_back();
+        --m_uKept;
+    }
+    else
+    {
+        if (sqlite3_prepare_v3(m_pDB, strSql.c_str(), static_cast<int>(strSql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &pStmt, nullptr) != SQLITE_OK)
+            throw LastError();
+        if (!pStmt)
+        {
+            if (!params.empty())
+                throw CSQlite3Error(SQLITE_RANGE, "parameters given for a text without a statement");
+            return nullptr;
+        }
     }
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(pStmt))
     {
@@ -191,10 +233,10 @@ bool CSQLite3Conn::Execute(const std::string& strSql, const CSQLite3Params& para
     if (rc != SQLITE_DONE)
     {
         CSQlite3Error err = LastError();
-        sqlite3_finalize(pStmt);
+        Release(pStmt, strSql);
         throw err;
     }
-    sqlite3_finalize(pStmt);
+    Release(pStmt, strSql);
     return true;
 }
 
@@ -205,7 +247,7 @@ bool CSQLite3Conn::Execute(const std::string& strSql, CSQLite3Recordset& rs, con
         return false;
     sqlite3_stmt* pStmt = Prepare(strSql, params);
     if (pStmt)
-        rs.Attach(m_pDB, pStmt, &m_mutex);
+        rs.AttachKept(this, pStmt, strSql);
     return true;
 }
 
@@ -213,7 +255,8 @@ bool CSQLite3Conn::Execute(const std::string& strSql, CSQLite3Recordset& rs, con
 // CSQLite3Recordset
 
 CSQLite3Recordset::CSQLite3Recordset()
-    : m_bEOF(true), m_iFieldCount(0), m_pDB(nullptr), m_pStmt(nullptr), m_pMutex(nullptr), m_pfnHandler(nullptr)
+    : m_bEOF(true), m_iFieldCount(0), m_pConn(nullptr), m_pDB(nullptr), m_pStmt(nullptr), m_pMutex(nullptr),
+      m_pfnHandler(nullptr)
 {
 }
 
@@ -237,11 +280,30 @@ bool CSQLite3Recordset::Attach(sqlite3* pDB, sqlite3_stmt* pStmt, std::recursive
     return true;
 }
 
+void CSQLite3Recordset::AttachKept(CSQLite3Conn* pConn, sqlite3_stmt* pStmt, const std::string& strSql)
+{
+    Detach();
+    m_strSql = strSql;
+    m_pConn = pConn;
+    // Attach detaches first as well; nothing is attached by now.
+    m_pDB = pConn->m_pDB;
+    m_pStmt = pStmt;
+    m_pMutex = &pConn->m_mutex;
+    m_pfnHandler = nullptr;
+    m_iFieldCount = sqlite3_column_count(pStmt);
+    Step();
+}
+
 void CSQLite3Recordset::Detach()
 {
     if (m_pDB && m_pStmt)
     {
-        if (m_pMutex)
+        if (m_pConn)
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_pConn->m_mutex);
+            m_pConn->Release(m_pStmt, m_strSql);
+        }
+        else if (m_pMutex)
         {
             std::lock_guard<std::recursive_mutex> lock(*m_pMutex);
             sqlite3_finalize(m_pStmt);
@@ -251,6 +313,7 @@ void CSQLite3Recordset::Detach()
             sqlite3_finalize(m_pStmt);
         }
     }
+    m_pConn = nullptr;
     m_pDB = nullptr;
     m_pStmt = nullptr;
     m_pMutex = nullptr;

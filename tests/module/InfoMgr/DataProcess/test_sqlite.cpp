@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "module/InfoMgr/DataProcess/SQLite3.h"
 #include "support/TempDir.h"
@@ -289,4 +291,82 @@ TEST_F(SQLiteTest, CloseIsRefusedWhileACursorIsOpen)
     rs.Detach();
     EXPECT_TRUE(m_conn.Close());
     m_conn.Open(m_dir + "/t.db");
+}
+
+namespace {
+
+int StatementCount(sqlite3* pDB)
+{
+    int n = 0;
+    for (sqlite3_stmt* p = sqlite3_next_stmt(pDB, nullptr); p; p = sqlite3_next_stmt(pDB, p))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SQLiteTest, StatementsAreCompiledOncePerTextAndBoundAnew)
+{
+    const int before = StatementCount(m_conn.m_pDB);
+    for (int i = 0; i < 50; ++i)
+        m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {"n" + std::to_string(i), i});
+    for (int i = 0; i < 50; ++i)
+    {
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT Name FROM T WHERE Val = ?;", rs, {i});
+        ASSERT_FALSE(rs.m_bEOF);
+        EXPECT_EQ(rs.GetString(0), "n" + std::to_string(i)) << "values of an earlier run were kept";
+    }
+    EXPECT_EQ(StatementCount(m_conn.m_pDB), before + 2);
+
+}
+
+TEST_F(SQLiteTest, CursorsOnTheSameTextAreIndependent)
+{
+    for (int i = 0; i < 3; ++i)
+        m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {"x", i});
+    const char* sql = "SELECT Val FROM T WHERE Val >= ? ORDER BY Val;";
+    std::vector<std::pair<int, int>> pairs;
+    CSQLite3Recordset outer;
+    m_conn.Execute(sql, outer, {0});
+    while (!outer.m_bEOF)
+    {
+        CSQLite3Recordset inner;
+        m_conn.Execute(sql, inner, {outer.GetInt(0)});
+        while (!inner.m_bEOF)
+        {
+            pairs.emplace_back(outer.GetInt(0), inner.GetInt(0));
+            inner.Next();
+        }
+        outer.Next();
+    }
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}));
+}
+
+TEST_F(SQLiteTest, KeptStatementsHoldNoLockAndCloseWithTheConnection)
+{
+    m_conn.Execute("INSERT INTO T (Name, Val) VALUES ('a', 1), ('b', 2);");
+    {
+        // Read only the first of two rows, as a scalar read does.
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT Name FROM T ORDER BY LSH;", rs);
+        ASSERT_FALSE(rs.m_bEOF);
+    }
+    m_conn.Execute("UPDATE T SET Val = ? WHERE LSH = ?;", {5, 1});
+    // Another connection may now take the file for writing.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir + "/t.db").c_str(), &pOther), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(pOther, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(pOther);
+
+    // A statement whose step failed is reset and serves again.
+    const char* sql = "SELECT CASE WHEN ? THEN abs(-9223372036854775807 - 1) ELSE 1 END;";
+    CSQLite3Recordset rs;
+    EXPECT_THROW(m_conn.Execute(sql, rs, {1}), CSQlite3Error);
+    m_conn.Execute(sql, rs, {0});
+    EXPECT_EQ(rs.GetInt(0), 1);
+    rs.Detach();
+
+    EXPECT_GT(StatementCount(m_conn.m_pDB), 0);
+    EXPECT_TRUE(m_conn.Close()) << "kept statements must not keep the file open";
 }
