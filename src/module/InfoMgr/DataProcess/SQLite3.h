@@ -240,4 +240,15 @@ private:
     StepErrorHandler m_pfnHandler;
 };
 
+// Seconds since the epoch of a local date and time, as mktime gives them
+// with the daylight-saving flag left open (year in full, month 1 to 12,
+// fields beyond their range carried over); -1 when the result does not fit
+// 32 bits. A local time that occurs twice gives the first; one skipped by a
+// change of offset is read with the offset before it. Reads the zone as the
+// C library has resolved it, without looking at the zone file again.
+long LocalTimeToEpoch(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond);
+// Resolves the zone again (tzset) and forgets the offsets learnt so far;
+// for a program that changes TZ while it runs.
+void LocalZoneChanged();
+
 } // namespace Corvane
