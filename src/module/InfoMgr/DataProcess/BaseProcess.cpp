@@ -1,6 +1,9 @@
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
@@ -32,6 +35,16 @@ SharedSlot& Slot(int iWhich)
 // thread that holds the connection, so no other thread's failure counts.
 thread_local unsigned long t_ulReportedFailures = 0;
 
+std::atomic<unsigned long> g_ulPermissionChanges{0};
+
+// Called by SQLite for every row written on the main connection; it must
+// not use the connection.
+void OnRowChange(void*, int, const char*, const char* pszTable, sqlite3_int64)
+{
+    if (pszTable && std::strcmp(pszTable, "TInfo_UserPermission") == 0)
+        g_ulPermissionChanges.fetch_add(1, std::memory_order_release);
+}
+
 // Step failures of cursors filled by CBaseProcess::Execute.
 bool StepErrorRule(const CSQlite3Error& err)
 {
@@ -60,6 +73,8 @@ CSQLite3Conn* CBaseProcess::SharedConn(int iWhich, const char* pszFile)
     try
     {
         pConn->Open(g_struStrResource.strDBDir + pszFile);
+        if (iWhich == 0)
+            sqlite3_update_hook(pConn->m_pDB, &OnRowChange, nullptr);
     }
     catch (const CSQlite3Error& err)
     {
@@ -94,6 +109,17 @@ void CBaseProcess::ResetSharedConnections()
         slot.pConn.store(nullptr, std::memory_order_release);
         slot.owner.reset();
     }
+    NotePermissionChange();
+}
+
+unsigned long CBaseProcess::PermissionChanges()
+{
+    return g_ulPermissionChanges.load(std::memory_order_acquire);
+}
+
+void CBaseProcess::NotePermissionChange()
+{
+    g_ulPermissionChanges.fetch_add(1, std::memory_order_release);
 }
 
 unsigned long CBaseProcess::ReportedFailures()

@@ -77,6 +77,16 @@ public:
     // guard compares it to know whether its work is complete.
     static unsigned long ReportedFailures();
 
+    // Grows whenever rows of the rights table (TInfo_UserPermission) are
+    // written on the shared connection, by any statement, and when the
+    // shared connections are reset. A copy of rights read at one value is
+    // the table's as long as the value stays (and the copy was not read
+    // inside a transaction that may still be rolled back).
+    static unsigned long PermissionChanges();
+    // For a write the connection does not report row by row (a DELETE of
+    // every row).
+    static void NotePermissionChange();
+
 private:
     static CSQLite3Conn* SharedConn(int iWhich, const char* pszFile);
 };

@@ -127,7 +127,9 @@ void CPermissionDataProcess::Delete(unsigned int uiUserLSH)
 
 void CPermissionDataProcess::DeleteAll()
 {
+    // SQLite empties a table at once without reporting its rows.
     CBaseProcess::Execute("DELETE FROM TInfo_UserPermission;");
+    CBaseProcess::NotePermissionChange();
 }
 
 } // namespace Corvane
