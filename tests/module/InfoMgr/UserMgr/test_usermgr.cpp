@@ -295,10 +295,12 @@ TEST_F(UserTest, HeldRightsEqualTheTableAfterEveryKindOfChange) {
         {"rolled back",
          [&] {
              m_pOperator->SetPermis(PT::Preview, m_uCam1);
+             // No user lock is taken inside the transaction: the database
+             // lock is the innermost one.
+             const unsigned int uOtto = m_pOperator->GetLSH();
              CTransactionGuard trans;
-             CPermissionDataProcess::Delete(m_pOperator->GetLSH());
-             CPermissionDataProcess::InsertPermis(m_pOperator->GetLSH(), PT::VoiceTalk);
-             ExpectSameAsTable("inside the transaction", vTargets);
+             CPermissionDataProcess::Delete(uOtto);
+             CPermissionDataProcess::InsertPermis(uOtto, PT::VoiceTalk);
              trans.Rollback();
          }},
         {"refused replacement",
