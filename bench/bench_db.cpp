@@ -9,6 +9,9 @@
 //   - a log search by time range and type;
 //   - 10,000 log inserts in batches of 100, one transaction per batch.
 // Aims: start-up loading well under a second, a log search under 50 ms.
+// Beside each figure: the bare one (plain SQLite C API in the same process:
+// one query per table for the loading, the same statement for a search, a
+// reused insert for the inserts) and the ratio, best of runs taken in turn.
 //
 // Usage: bench_db [devices]   (default 1000; 16 channels each, 4 cameras
 //                              per group placed from the first channels)
@@ -41,6 +44,7 @@
 #include "module/InfoMgr/DataProcess/SystemParamDataProcess.h"
 #include "module/InfoMgr/DataProcess/UserDataProcess.h"
 #include "support/TempDb.h"
+#include "BareSqlite.h"
 
 using namespace Corvane;
 
@@ -130,8 +134,10 @@ void FillLogs()
         {kLogRows, CSQLite3Param::Int64(kLogStart)});
 }
 
-// What the managers read at start-up.
-size_t LoadStartup()
+// What the managers read at start-up. bOneQueryPerTable: channels, their
+// counts and presets come from one ordered read each instead of per device
+// and per channel.
+size_t LoadStartup(bool bOneQueryPerTable = false)
 {
     size_t rows = 0;
     std::vector<tagNVRData> nvrs;
@@ -143,7 +149,13 @@ size_t LoadStartup()
     rows += devices.size();
     std::vector<tagChannelData> channels;
     std::vector<tagPresetData> presets;
-    for (const tagDeviceData& d : devices)
+    if (bOneQueryPerTable)
+    {
+        CChannelDataProcess::SelectAllByDevice(channels);
+        CPresetDataProcess::SelectAllByChannel(presets);
+        rows += channels.size() + presets.size();
+    }
+    for (const tagDeviceData& d : bOneQueryPerTable ? std::vector<tagDeviceData>() : devices)
     {
         int a, ip, zero;
         CChannelDataProcess::SelectChannelCount(a, ip, zero, d.LSH);
@@ -215,6 +227,21 @@ size_t LoadStartup()
     return rows;
 }
 
+// The tables LoadStartup reads, each in one query.
+const std::vector<std::string> kStartupTables = {
+    "TInfo_NVR",   "TInfo_Device",       "TInfo_Channel", "TInfo_Preset",          "TInfo_SMS",
+    "TInfo_Group", "TInfo_Stream",       "TInfo_Emap",    "TInfo_HotSpot",         "TInfo_HotZone",
+    "TCfg_SystemParam", "TCfg_Email",    "TInfo_User",    "TInfo_UserPermission",  "TCfg_RecordScheduleTemplate",
+    "TCfg_RecordSchedule", "TCfg_RecordingTime", "TInfo_AlarmGuard"};
+
+std::string JsonList(const std::vector<int>& v)
+{
+    std::string s = "[";
+    for (size_t i = 0; i < v.size(); ++i)
+        s += (i ? "," : "") + std::to_string(v[i]);
+    return s + "]";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -230,25 +257,68 @@ int main(int argc, char** argv)
                 devices * kChannelsPerDevice, kGroups, kGroups * kStreamsPerGroup, kLogRows);
     std::printf("fill: site %.0f ms, logs %.0f ms\n", fillSite, fillLogs);
 
-    size_t rows = 0;
-    double load = Millis([&] { rows = LoadStartup(); });
-    std::printf("start-up loading: %.1f ms (%zu rows)\n", load, rows);
+    sqlite3* pDB = CBaseProcess::GetSQLite3Conn()->m_pDB;
+    size_t rows = 0, bareRows = 0;
+    double load = 0, bare = 0;
+    Bare::Alternate(5, [&] { rows = LoadStartup(); }, [&] { bareRows = Bare::ReadTables(pDB, kStartupTables); }, load,
+                    bare);
+    std::printf("start-up loading: %s (%zu rows; bare %zu rows)\n", Bare::Figures(load, bare).c_str(), rows, bareRows);
+    // What the start-up would cost read one query per table (channels and
+    // presets by the ordered reads) inside one read transaction, which
+    // spares each statement taking and dropping the file's lock.
+    Bare::Alternate(
+        5,
+        [&] {
+            std::lock_guard<std::recursive_mutex> lock(CBaseProcess::GetSQLite3Conn()->Mutex());
+            sqlite3_exec(pDB, "BEGIN;", nullptr, nullptr, nullptr);
+            rows = LoadStartup(true);
+            sqlite3_exec(pDB, "COMMIT;", nullptr, nullptr, nullptr);
+        },
+        [&] {
+            sqlite3_exec(pDB, "BEGIN;", nullptr, nullptr, nullptr);
+            bareRows = Bare::ReadTables(pDB, kStartupTables);
+            sqlite3_exec(pDB, "COMMIT;", nullptr, nullptr, nullptr);
+        },
+        load, bare);
+    std::printf("start-up loading, one query per table in one read transaction: %s (%zu rows)\n",
+                Bare::Figures(load, bare).c_str(), rows);
 
     // One day in the middle of the log, preview starts only.
     const int begin = static_cast<int>(kLogStart + 400000L * 30);
     const int end = begin + 86400;
     std::vector<tagOperationLog> found;
-    double search = Millis([&] {
-        COperationLogDataProcess::Select(found, tagOperationLog::NetworkPreview, {1u}, static_cast<unsigned int>(-1),
-                                         static_cast<unsigned int>(-1), begin, end, 100000);
-    });
-    std::printf("log search, one day of %d rows, type category 2: %.1f ms (%zu rows)\n", kLogRows, search,
-                found.size());
-    double searchAll = Millis([&] {
-        COperationLogDataProcess::Select(found, tagOperationLog::AllCategories, {1u}, static_cast<unsigned int>(-1),
-                                         static_cast<unsigned int>(-1), begin, end, 100000);
-    });
-    std::printf("log search, one day, all types: %.1f ms (%zu rows)\n", searchAll, found.size());
+    const std::string sqlTyped = "SELECT * FROM TLog_Operation WHERE HappenTime >= ? AND HappenTime <= ? AND LogType IN "
+                                 "(SELECT value FROM json_each(?)) AND CurrentUserLSH IN (SELECT value FROM json_each(?)) "
+                                 "LIMIT ?";
+    const std::string sqlAll = "SELECT * FROM TLog_Operation WHERE HappenTime >= ? AND HappenTime <= ? AND "
+                               "CurrentUserLSH IN (SELECT value FROM json_each(?)) LIMIT ?";
+    const std::string textBegin = FormatDateTime(begin), textEnd = FormatDateTime(end);
+    double search = 0;
+    Bare::Alternate(
+        5,
+        [&] {
+            COperationLogDataProcess::Select(found, tagOperationLog::NetworkPreview, {1u},
+                                             static_cast<unsigned int>(-1), static_cast<unsigned int>(-1), begin, end,
+                                             100000);
+        },
+        [&] {
+            bareRows = Bare::Query(pDB, sqlTyped,
+                                   {textBegin, textEnd, JsonList({200, 201, 202, 203, 204, 205, 206}), "[1]", 100000});
+        },
+        search, bare);
+    std::printf("log search, one day of %d rows, type category 2: %s (%zu rows; bare %zu)\n", kLogRows,
+                Bare::Figures(search, bare).c_str(), found.size(), bareRows);
+    double searchAll = 0;
+    Bare::Alternate(
+        5,
+        [&] {
+            COperationLogDataProcess::Select(found, tagOperationLog::AllCategories, {1u},
+                                             static_cast<unsigned int>(-1), static_cast<unsigned int>(-1), begin, end,
+                                             100000);
+        },
+        [&] { bareRows = Bare::Query(pDB, sqlAll, {textBegin, textEnd, "[1]", 100000}); }, searchAll, bare);
+    std::printf("log search, one day, all types: %s (%zu rows; bare %zu)\n", Bare::Figures(searchAll, bare).c_str(),
+                found.size(), bareRows);
 
     double inserts = Millis(
         [&] {
@@ -269,7 +339,31 @@ int main(int argc, char** argv)
             }
         },
         1);
-    std::printf("%d log inserts in batches of %d: %.1f ms (%.1f us per row)\n", kLogInserts, kBatch, inserts,
-                inserts * 1000.0 / kLogInserts);
+    double bareInserts = Millis(
+        [&] {
+            sqlite3_stmt* pStmt = nullptr;
+            sqlite3_prepare_v2(pDB,
+                               "INSERT INTO TLog_Operation(DeviceLSH, GroupLSH, StreamLSH, HappenTime, LogType, Content, "
+                               "CurrentUserLSH, IsSnapshot, SnapShotFileLSH, IsClip, ClipFileLSH) "
+                               "VALUES(?, -1, -1, ?, 200, 'Start Preview', 1, 0, -1, 0, -1)",
+                               -1, &pStmt, nullptr);
+            for (int b = 0; b < kLogInserts / kBatch; ++b)
+            {
+                sqlite3_exec(pDB, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+                for (int i = 0; i < kBatch; ++i)
+                {
+                    const std::string when = FormatDateTime(static_cast<long>(std::time(nullptr)));
+                    sqlite3_bind_int(pStmt, 1, i + 1);
+                    sqlite3_bind_text(pStmt, 2, when.c_str(), -1, SQLITE_TRANSIENT);
+                    sqlite3_step(pStmt);
+                    sqlite3_reset(pStmt);
+                }
+                sqlite3_exec(pDB, "COMMIT;", nullptr, nullptr, nullptr);
+            }
+            sqlite3_finalize(pStmt);
+        },
+        1);
+    std::printf("%d log inserts in batches of %d: %s (%.1f us per row)\n", kLogInserts, kBatch,
+                Bare::Figures(inserts, bareInserts).c_str(), inserts * 1000.0 / kLogInserts);
     return 0;
 }

@@ -1,6 +1,8 @@
 // Local log tables at scale: gateway inserts in batches (one transaction per
 // batch, as the local log writer does) and searches by time span and type
-// over 1,000,000 rows of each of the alarm and operation logs.
+// over 1,000,000 rows of each of the alarm and operation logs. Beside each
+// search: the bare figure (the same statement through the plain SQLite C
+// API in the same process, every column read) and the ratio.
 //
 // Run: build/bench/bench_dblog [rows]   (default 1000000)
 #include <stdio.h>
@@ -16,6 +18,7 @@
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
 #include "module/InfoMgr/DataProcess/OperationLogDataProcess.h"
 #include "support/TempDb.h"
+#include "BareSqlite.h"
 
 using namespace Corvane;
 
@@ -82,8 +85,42 @@ int main(int argc, char** argv)
         trans.Commit();
     }
     double insertMs = Ms(t0, Clock::now());
-    printf("operation log: %d inserts in batches of %d: %.1f ms (%.1f us per insert)\n", kInserts, kBatch, insertMs,
-           insertMs * 1000.0 / kInserts);
+    sqlite3* pDB = CBaseProcess::GetSQLite3Conn()->m_pDB;
+    // The bare inserts: one statement compiled once, bound per row.
+    auto BareInserts = [&](const char* pszSql, auto bind) {
+        const Clock::time_point start = Clock::now();
+        sqlite3_stmt* pStmt = nullptr;
+        sqlite3_prepare_v2(pDB, pszSql, -1, &pStmt, nullptr);
+        for (int b = 0; b < kInserts / kBatch; ++b)
+        {
+            sqlite3_exec(pDB, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr);
+            for (int i = 0; i < kBatch; ++i)
+            {
+                bind(pStmt, b, i);
+                sqlite3_step(pStmt);
+                sqlite3_reset(pStmt);
+            }
+            sqlite3_exec(pDB, "COMMIT;", nullptr, nullptr, nullptr);
+        }
+        sqlite3_finalize(pStmt);
+        return Ms(start, Clock::now());
+    };
+    double bareInsertMs = BareInserts(
+        "INSERT INTO TLog_Operation(DeviceLSH, GroupLSH, StreamLSH, HappenTime, LogType, Content, CurrentUserLSH, "
+        "IsSnapshot, SnapShotFileLSH, IsClip, ClipFileLSH) VALUES(?, ?, ?, ?, 200, ?, 1, 0, -1, 0, -1)",
+        [&](sqlite3_stmt* pStmt, int b, int i) {
+            char content[64];
+            snprintf(content, sizeof content, "Start Preview %d", i);
+            const std::string when = FormatDateTime(DayStart(0) + b * kBatch + i);
+            sqlite3_bind_int(pStmt, 1, 1 + i % 16);
+            sqlite3_bind_int(pStmt, 2, 1 + i % 4);
+            sqlite3_bind_int(pStmt, 3, 1 + i % 64);
+            sqlite3_bind_text(pStmt, 4, when.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(pStmt, 5, content, -1, SQLITE_TRANSIENT);
+        });
+    printf("operation log: %d inserts in batches of %d: client %.1f ms, bare %.1f ms, ratio %.1fx (%.1f us per "
+           "insert)\n",
+           kInserts, kBatch, insertMs, bareInsertMs, insertMs / bareInsertMs, insertMs * 1000.0 / kInserts);
 
     t0 = Clock::now();
     for (int b = 0; b < kInserts / kBatch; ++b)
@@ -103,8 +140,21 @@ int main(int argc, char** argv)
         trans.Commit();
     }
     insertMs = Ms(t0, Clock::now());
-    printf("alarm log:     %d inserts in batches of %d: %.1f ms (%.1f us per insert)\n", kInserts, kBatch, insertMs,
-           insertMs * 1000.0 / kInserts);
+    bareInsertMs = BareInserts(
+        "INSERT INTO TLog_Alarm(DeviceLSH, ChannelLSH, NVRLSH, DecoderLSH, HappenTime, LogType, Content, Details, "
+        "CurrentUserLSH, Comment) VALUES(?, ?, -1, -1, ?, 3, ?, '', 1, '')",
+        [&](sqlite3_stmt* pStmt, int b, int i) {
+            char content[64];
+            snprintf(content, sizeof content, "Motion Detection Alarm %d", i);
+            const std::string when = FormatDateTime(DayStart(0) + b * kBatch + i);
+            sqlite3_bind_int(pStmt, 1, 1 + i % 16);
+            sqlite3_bind_int(pStmt, 2, 100 + i % 64);
+            sqlite3_bind_text(pStmt, 3, when.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(pStmt, 4, content, -1, SQLITE_TRANSIENT);
+        });
+    printf("alarm log:     %d inserts in batches of %d: client %.1f ms, bare %.1f ms, ratio %.1fx (%.1f us per "
+           "insert)\n",
+           kInserts, kBatch, insertMs, bareInsertMs, insertMs / bareInsertMs, insertMs * 1000.0 / kInserts);
 
     // 2. Fill both tables to kRows rows spread over kDays days, 12 types.
     t0 = Clock::now();
@@ -117,7 +167,7 @@ int main(int argc, char** argv)
             "CurrentUserLSH, Comment) "
             "SELECT 1 + i % 16, 100 + i % 64, -1, -1, datetime(?, '+' || (i * ? / ?) || ' seconds'), i % 12, "
             "'Motion Detection Alarm', 'camera ' || (i % 64), 1 + i % 3, '' FROM n",
-            {CSQLite3Param::Int64(kRows - kInserts), begin, CSQLite3Param::Int64(kDays * 86400LL),
+            {CSQLite3Param::Int64(kRows - 2 * kInserts), begin, CSQLite3Param::Int64(kDays * 86400LL),
              CSQLite3Param::Int64(kRows)});
         CBaseProcess::Execute(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -125,7 +175,7 @@ int main(int argc, char** argv)
             "IsSnapshot, SnapShotFileLSH, IsClip, ClipFileLSH) "
             "SELECT 1 + i % 16, 1 + i % 4, 1 + i % 64, datetime(?, '+' || (i * ? / ?) || ' seconds'), "
             "(i % 12) * 100 + i % 5, 'Operation', 1 + i % 3, 0, -1, 0, -1 FROM n",
-            {CSQLite3Param::Int64(kRows - kInserts), begin, CSQLite3Param::Int64(kDays * 86400LL),
+            {CSQLite3Param::Int64(kRows - 2 * kInserts), begin, CSQLite3Param::Int64(kDays * 86400LL),
              CSQLite3Param::Int64(kRows)});
         trans.Commit();
     }
@@ -141,30 +191,81 @@ int main(int argc, char** argv)
         channels.push_back(i);
     const int dayBegin = DayStart(10), dayEnd = DayStart(11) - 1;
 
+    const std::string alarmSql =
+        "SELECT * FROM TLog_Alarm WHERE HappenTime >= ? AND HappenTime <= ?%s AND CurrentUserLSH IN (SELECT value FROM "
+        "json_each(?)) AND DeviceLSH IN (SELECT value FROM json_each(?)) AND (ChannelLSH = -1 OR "
+        "ChannelLSH IN (SELECT value FROM json_each(?))) LIMIT ?";
+    const std::string opSql = "SELECT * FROM TLog_Operation WHERE HappenTime >= ? AND HappenTime <= ? AND LogType IN "
+                              "(SELECT value FROM json_each(?)) AND CurrentUserLSH IN (SELECT value FROM json_each(?))";
+    const std::string textBegin = FormatDateTime(dayBegin), textEnd = FormatDateTime(dayEnd);
+    const std::string jsonUsers = "[1,2,3]", jsonTypes = "[200,201,202,203,204,205,206]";
+    std::string jsonDevices = "[", jsonChannels = "[";
+    for (unsigned int d : devices)
+        jsonDevices += (jsonDevices.size() > 1 ? "," : "") + std::to_string(d);
+    for (unsigned int c : channels)
+        jsonChannels += (jsonChannels.size() > 1 ? "," : "") + std::to_string(c);
+    jsonDevices += "]";
+    jsonChannels += "]";
+    auto WithType = [&](const char* pszTypeCondition) {
+        char buf[1024];
+        snprintf(buf, sizeof buf, alarmSql.c_str(), pszTypeCondition);
+        return std::string(buf);
+    };
+    size_t bareRows = 0;
+    // Client and bare in turns, the median of each.
+    auto Both = [&](auto client, auto bare, double& clientMs, double& bareMs) {
+        std::vector<double> c, b;
+        for (int i = 0; i < 7; ++i)
+        {
+            c.push_back(Median(1, client));
+            b.push_back(Median(1, bare));
+        }
+        std::sort(c.begin(), c.end());
+        std::sort(b.begin(), b.end());
+        clientMs = c[c.size() / 2];
+        bareMs = b[b.size() / 2];
+    };
+    auto Print = [&](const char* pszWhat, size_t rows, double ms, double bareMs) {
+        printf("%s: %zu rows (bare %zu), client %.2f ms, bare %.2f ms, ratio %.1fx\n", pszWhat, rows, bareRows, ms,
+               bareMs, bareMs > 0 ? ms / bareMs : 0.0);
+    };
+
     std::vector<tagALarmLog> alarms;
-    double ms = Median(7, [&] {
+    double ms = 0, bareMs = 0;
+    Both([&] {
         CAlarmLogDataProcess::Select(alarms, tagALarmLog::MotionDetectionAlarm, users, devices, channels, dayBegin,
                                      dayEnd, 10000);
-    });
-    printf("alarm search (type 3, one day, 16 devices, 64 channels): %zu rows, %.2f ms\n", alarms.size(), ms);
+    }, [&] {
+        bareRows = Bare::Query(pDB, WithType(" AND LogType = ?"),
+                               {textBegin, textEnd, static_cast<int>(tagALarmLog::MotionDetectionAlarm), jsonUsers,
+                                jsonDevices, jsonChannels, 10000});
+    }, ms, bareMs);
+    Print("alarm search (type 3, one day, 16 devices, 64 channels)", alarms.size(), ms, bareMs);
 
-    ms = Median(7, [&] {
+    Both([&] {
         CAlarmLogDataProcess::Select(alarms, -1, users, devices, channels, dayBegin, dayEnd, 10000);
-    });
-    printf("alarm search (all types, one day, limit 10000): %zu rows, %.2f ms\n", alarms.size(), ms);
+    }, [&] {
+        bareRows = Bare::Query(pDB, WithType(""), {textBegin, textEnd, jsonUsers, jsonDevices, jsonChannels, 10000});
+    }, ms, bareMs);
+    Print("alarm search (all types, one day, limit 10000)", alarms.size(), ms, bareMs);
 
     std::vector<tagOperationLog> ops;
-    ms = Median(7, [&] {
+    Both([&] {
         COperationLogDataProcess::Select(ops, tagOperationLog::NetworkPreview, users, 0xFFFFFFFFu, 0xFFFFFFFFu,
                                          dayBegin, dayEnd, 10000);
-    });
-    printf("operation search (category 2, one day): %zu rows, %.2f ms\n", ops.size(), ms);
+    }, [&] {
+        bareRows = Bare::Query(pDB, opSql + " LIMIT ?", {textBegin, textEnd, jsonTypes, jsonUsers, 10000});
+    }, ms, bareMs);
+    Print("operation search (category 2, one day)", ops.size(), ms, bareMs);
 
-    ms = Median(7, [&] {
+    Both([&] {
         COperationLogDataProcess::Select(ops, tagOperationLog::NetworkPreview, users, 3, 0xFFFFFFFFu, dayBegin,
                                          dayBegin + 3600, 10000);
-    });
-    printf("operation search (category 2, one group, one hour): %zu rows, %.2f ms\n", ops.size(), ms);
+    }, [&] {
+        bareRows = Bare::Query(pDB, opSql + " AND GroupLSH = ? LIMIT ?",
+                               {textBegin, FormatDateTime(dayBegin + 3600), jsonTypes, jsonUsers, 3, 10000});
+    }, ms, bareMs);
+    Print("operation search (category 2, one group, one hour)", ops.size(), ms, bareMs);
 
     // 4. Purge by age: the first week.
     t0 = Clock::now();

@@ -4,7 +4,9 @@
 //
 // A pass logs in every device on the worker's pool of three threads, so it
 // is bounded below by devices / 3 x the simulated login latency; the figures
-// printed show how close the client comes to that bound.
+// printed show how close the client comes to that bound. Beside the module
+// start: the bare figure (plain SQLite C API in the same process, one query
+// per table the start reads) and the ratio.
 #include <json/json.h>
 
 #include <chrono>
@@ -19,7 +21,9 @@
 #include "module/InfoMgr/NVRMgr/SMSMgr.h"
 #include "platform/orbnet/OrbNet.h"
 #include "platform/orbnet/OrbNetSim.h"
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
 #include "support/TempDb.h"
+#include "BareSqlite.h"
 
 using namespace Corvane;
 using Clock = std::chrono::steady_clock;
@@ -125,10 +129,16 @@ int main()
     vecDevices.clear();
     ModuleStop();
 
+    const std::vector<std::string> vecTables = {"TInfo_NVR", "TInfo_Device", "TInfo_Channel", "TInfo_Preset",
+                                                "TInfo_SMS"};
+    sqlite3* pDB = CBaseProcess::GetSQLite3Conn()->m_pDB;
     for (int run = 0; run < 3; ++run) {
         const double ms = ModuleStart();
-        std::printf("module start (load %d devices, %zu channels from the database): %.1f ms\n",
-                    Devices().GetDeviceNum(), channels, ms);
+        const auto bareStart = Clock::now();
+        const size_t bareRows = Bare::ReadTables(pDB, vecTables);
+        const double bareMs = Ms(Clock::now() - bareStart);
+        std::printf("module start (load %d devices, %zu channels from the database): %s (bare %zu rows)\n",
+                    Devices().GetDeviceNum(), channels, Bare::Figures(ms, bareMs).c_str(), bareRows);
         if (run < 2)
             ModuleStop();
     }

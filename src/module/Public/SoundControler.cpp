@@ -100,10 +100,9 @@ uint16_t CSoundControler::GetVolume()
 void CSoundControler::SetVolume(uint16_t wVolume, CObserver* pCaller)
 {
     std::lock_guard<Kivo_Mutex> lock(m_mutex);
-    // The caller does not hear its own change. Only a caller that was
-    // observing is registered again afterwards.
-    const bool bWasObserving = pCaller != nullptr && IsRegisterObserver(pCaller);
-    if (bWasObserving)
+    // The caller does not hear its own change; afterwards it observes the
+    // volume, whether or not it did before, also when the change throws.
+    if (pCaller != nullptr)
         pCaller->UnregisterWith(this);
     struct CReRegister
     {
@@ -114,7 +113,7 @@ void CSoundControler::SetVolume(uint16_t wVolume, CObserver* pCaller)
             if (pCaller)
                 pCaller->RegisterWith(pThis);
         }
-    } reRegister{this, bWasObserving ? pCaller : nullptr};
+    } reRegister{this, pCaller};
 
     if (wVolume == m_wVolume)
         return;

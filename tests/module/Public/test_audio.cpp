@@ -143,10 +143,17 @@ TEST_F(SoundControlerTest, VolumeChangesReachEveryoneButTheCaller)
     EXPECT_TRUE(m_ctrl.IsRegisterObserver(&caller)) << "and keeps observing";
     EXPECT_EQ(Lumora_GetVolume(a.m_nPort), 1000);
 
-    // A caller that was not observing does not start to.
+    // A caller that was not observing is registered afterwards too, and
+    // hears the next change made by someone else.
+    const size_t nStrangerHeard = stranger.m_states.size();
     m_ctrl.SetVolume(2000, &stranger);
-    EXPECT_FALSE(m_ctrl.IsRegisterObserver(&stranger));
+    EXPECT_TRUE(m_ctrl.IsRegisterObserver(&stranger));
+    EXPECT_EQ(stranger.m_states.size(), nStrangerHeard);
     EXPECT_EQ(caller.m_states.back(), 1);
+    m_ctrl.SetVolume(2500, &caller);
+    ASSERT_EQ(stranger.m_states.size(), nStrangerHeard + 1);
+    EXPECT_EQ(stranger.m_states.back(), 1);
+    m_ctrl.SetVolume(2000, &caller);
 
     // The next owner gets the shared volume.
     ASSERT_TRUE(m_ctrl.OpenSound(b.m_nPort, &owner));

@@ -80,6 +80,7 @@ void CAlarmLogDataProcess::Select(std::vector<tagALarmLog>& vecData, int iType, 
     params.push_back(KeyListParam(vecDeviceLSH));
     params.push_back(KeyListParam(vecChannelLSH));
     params.push_back(CSQLite3Param::Int64(uiLimit));
+    ReserveRows(vecData, uiLimit);
     CSQLite3Recordset rs;
     CBaseProcess::Execute(strSql, rs, params);
     ReadRows(rs, vecData);

@@ -1,10 +1,14 @@
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
 
+#include <sqlite3.h>
+
 #include <atomic>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
 
+#include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 #include "module/Public/Singleton.h"
 #include "module/Public/StringResource.h"
@@ -25,6 +29,20 @@ SharedSlot& Slot(int iWhich)
     // Destroyed at process exit; the connection's destructor closes the file.
     static SharedSlot s_slots[2];
     return s_slots[iWhich];
+}
+
+// Failures offered by this thread; the guard of a transaction runs on the
+// thread that holds the connection, so no other thread's failure counts.
+thread_local unsigned long t_ulReportedFailures = 0;
+
+std::atomic<unsigned long> g_ulPermissionChanges{0};
+
+// Called by SQLite for every row written on the main connection; it must
+// not use the connection.
+void OnRowChange(void*, int, const char*, const char* pszTable, sqlite3_int64)
+{
+    if (pszTable && std::strcmp(pszTable, "TInfo_UserPermission") == 0)
+        g_ulPermissionChanges.fetch_add(1, std::memory_order_release);
 }
 
 // Step failures of cursors filled by CBaseProcess::Execute.
@@ -55,6 +73,8 @@ CSQLite3Conn* CBaseProcess::SharedConn(int iWhich, const char* pszFile)
     try
     {
         pConn->Open(g_struStrResource.strDBDir + pszFile);
+        if (iWhich == 0)
+            sqlite3_update_hook(pConn->m_pDB, &OnRowChange, nullptr);
     }
     catch (const CSQlite3Error& err)
     {
@@ -89,10 +109,27 @@ void CBaseProcess::ResetSharedConnections()
         slot.pConn.store(nullptr, std::memory_order_release);
         slot.owner.reset();
     }
+    NotePermissionChange();
+}
+
+unsigned long CBaseProcess::PermissionChanges()
+{
+    return g_ulPermissionChanges.load(std::memory_order_acquire);
+}
+
+void CBaseProcess::NotePermissionChange()
+{
+    g_ulPermissionChanges.fetch_add(1, std::memory_order_release);
+}
+
+unsigned long CBaseProcess::ReportedFailures()
+{
+    return t_ulReportedFailures;
 }
 
 bool CBaseProcess::OfferError(const CSQlite3Error& err)
 {
+    ++t_ulReportedFailures;
     CError error(ERROR_LEVEL1_SQLITE, err.m_strErrorMsg, err.m_iErrorCode);
     CErrorImplMgr* pMgr = CSingleton<CErrorImplMgr>::Instance();
     if (pMgr && pMgr->Send(&error))
@@ -174,7 +211,8 @@ bool CBaseProcess::ExecuteInsert(const std::string& strSql, const CSQLite3Params
 // CTransactionGuard
 
 CTransactionGuard::CTransactionGuard(CSQLite3Conn* pConn)
-    : m_pConn(pConn ? pConn : CBaseProcess::GetSQLite3Conn()), m_bOwner(false), m_bDone(false)
+    : m_pConn(pConn ? pConn : CBaseProcess::GetSQLite3Conn()), m_bOwner(false), m_bDone(false),
+      m_ulFailuresAtStart(CBaseProcess::ReportedFailures())
 {
     m_pConn->Mutex().lock();
     if (m_pConn->InTransaction())
@@ -209,9 +247,20 @@ CTransactionGuard::~CTransactionGuard()
         {
             Rollback();
         }
+        catch (const CError& e)
+        {
+            // A destructor cannot pass it on; SQLite ends a transaction whose
+            // rollback failed by itself when the connection closes.
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed: %s",
+                     e.m_strMessage.c_str());
+        }
+        catch (const std::exception& e)
+        {
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed: %s", e.what());
+        }
         catch (...)
         {
-            // Nothing more can be done while unwinding.
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed");
         }
     }
     m_pConn->Mutex().unlock();
@@ -241,6 +290,23 @@ bool CTransactionGuard::Commit()
 {
     if (m_bDone)
         return false;
+    if (CBaseProcess::ReportedFailures() != m_ulFailuresAtStart)
+    {
+        // A statement inside failed and a sink let the work go on: what
+        // would be committed is only part of it. A joined guard leaves the
+        // rollback to the outer one, which sees the same failure, so that
+        // the outer guard's later statements stay inside the transaction.
+        if (!m_bOwner)
+        {
+            m_bDone = true;
+            return false;
+        }
+        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
+                 "[qz][CTransactionGuard::Commit]Rolled back: %lu database failures inside the transaction",
+                 CBaseProcess::ReportedFailures() - m_ulFailuresAtStart);
+        End("ROLLBACK;");
+        return false;
+    }
     if (!m_bOwner)
     {
         // Joined: the outer guard commits.
@@ -267,9 +333,12 @@ bool CTransactionGuard::Commit()
             {
                 m_pConn->Execute("ROLLBACK;");
             }
-            catch (const CSQlite3Error&)
+            catch (const CSQlite3Error& rollbackErr)
             {
-                // The commit failure is the one reported.
+                // The commit failure is the one reported to the caller.
+                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
+                         "[qz][CTransactionGuard::Commit]Rollback after a failed commit failed: %s",
+                         rollbackErr.m_strErrorMsg.c_str());
             }
         }
         CBaseProcess::OfferError(err);

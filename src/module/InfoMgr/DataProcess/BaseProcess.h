@@ -73,6 +73,19 @@ public:
     // The error rule: offers the failure as CError to the error sinks; true
     // when a sink took it, otherwise throws the CError.
     static bool OfferError(const CSQlite3Error& err);
+    // How many failures the calling thread has offered so far; a transaction
+    // guard compares it to know whether its work is complete.
+    static unsigned long ReportedFailures();
+
+    // Grows whenever rows of the rights table (TInfo_UserPermission) are
+    // written on the shared connection, by any statement, and when the
+    // shared connections are reset. A copy of rights read at one value is
+    // the table's as long as the value stays (and the copy was not read
+    // inside a transaction that may still be rolled back).
+    static unsigned long PermissionChanges();
+    // For a write the connection does not report row by row (a DELETE of
+    // every row).
+    static void NotePermissionChange();
 
 private:
     static CSQLite3Conn* SharedConn(int iWhich, const char* pszFile);
@@ -85,6 +98,11 @@ private:
 // guard is open joins that transaction: its Commit does nothing, and leaving
 // it without Commit rolls the whole transaction back. Failures of BEGIN,
 // COMMIT and ROLLBACK follow the error rule.
+//
+// A database failure offered by this thread while the guard is open means
+// that some of its work is missing, also when a sink took it and the gateway
+// went on: Commit then rolls the whole transaction back and gives false (a
+// joined guard gives false and its outer guard rolls back).
 class CTransactionGuard
 {
 public:
@@ -95,7 +113,8 @@ public:
     CTransactionGuard& operator=(const CTransactionGuard&) = delete;
 
     // True when the work is committed (or, for a joined guard, still part of
-    // the open transaction). A failed commit rolls back and gives false.
+    // the open transaction). A failed commit, or a failure reported since the
+    // guard was made, rolls back and gives false.
     bool Commit();
     void Rollback();
     // Whether the guard's transaction is open.
@@ -107,6 +126,7 @@ private:
     CSQLite3Conn* m_pConn;
     bool m_bOwner;   // began the transaction (not joined)
     bool m_bDone;
+    unsigned long m_ulFailuresAtStart;
 };
 
 // Local time text of a time value: "%Y-%m-%d %H:%M:%S", or the placeholder

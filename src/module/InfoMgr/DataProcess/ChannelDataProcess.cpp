@@ -51,6 +51,20 @@ void CChannelDataProcess::SelectByDeviceLSH(std::vector<tagChannelData>& vecData
     }
 }
 
+void CChannelDataProcess::SelectAllByDevice(std::vector<tagChannelData>& vecData)
+{
+    vecData.clear();
+    CSQLite3Recordset rs;
+    CBaseProcess::Execute("SELECT * FROM TInfo_Channel ORDER BY DeviceLSH, LSH;", rs);
+    while (!rs.m_bEOF)
+    {
+        tagChannelData c;
+        ReadChannel(rs, c);
+        vecData.push_back(c);
+        rs.Next();
+    }
+}
+
 bool CChannelDataProcess::SelectByLSH(tagChannelData& data, unsigned int uiLSH)
 {
     CSQLite3Recordset rs;

@@ -33,6 +33,10 @@ class CChannelDataProcess
 public:
     // The device's channels, in the order the database returns them.
     static void SelectByDeviceLSH(std::vector<tagChannelData>& vecData, unsigned int uiDeviceLSH);
+    // Every channel, by device key and then key (each device's channels in
+    // the order SelectByDeviceLSH gives them): one read at start-up, from
+    // which the channel counts of each device follow as well.
+    static void SelectAllByDevice(std::vector<tagChannelData>& vecData);
     static bool SelectByLSH(tagChannelData& data, unsigned int uiLSH);
     // Channel rows of the device by type: analog, IP, zero.
     static void SelectChannelCount(int& iAnalog, int& iIP, int& iZero, unsigned int uiDeviceLSH);

@@ -7,7 +7,7 @@
 
 namespace Corvane {
 
-std::string CVovUzoParser::m_strLastErrorMsg;
+thread_local std::string CVovUzoParser::m_strLastErrorMsg;
 
 CVovUzoVersion::CVovUzoVersion(int32_t iVersion) : CVovUzoVersion()
 {

@@ -54,7 +54,9 @@ public:
     // connection: 0.0.0.0 with "no datas in TCfg_SystemParam table.".
     static CVovUzoVersion GetVersion(CSQLite3Conn& conn);
 
-    static std::string m_strLastErrorMsg;
+    // The text of the calling thread's last failure: the start-up check and
+    // the database tool's worker read versions at the same time.
+    static thread_local std::string m_strLastErrorMsg;
 };
 
 } // namespace Corvane

@@ -3,6 +3,7 @@
 // Small helpers shared by the table gateways of the settings, user, decoder,
 // log and media file tables.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,14 @@ inline unsigned int InsertReturningKey(const std::string& strSql, const CSQLite3
     unsigned int uiKey = 0xFFFFFFFFu;
     CBaseProcess::ExecuteInsert(strSql, params, uiKey);
     return uiKey;
+}
+
+// Room for the rows of a search up to its limit, at most a few thousand:
+// the count is known only once every row is read.
+template <class T>
+void ReserveRows(std::vector<T>& vecRows, unsigned int uiLimit)
+{
+    vecRows.reserve(std::min<size_t>(uiLimit, 2048));
 }
 
 // A key list as one JSON array text, bound as a single parameter and read in

@@ -36,6 +36,8 @@ bool StreamsBody(const std::string& strWhere, const CSQLite3Params& params)
     const std::string keys = Keys("TInfo_Stream", strWhere);
     return Run("DELETE FROM TInfo_HotSpot WHERE StreamLSH IN (" + keys + ");", params) &&
            Run("DELETE FROM TInfo_UserPermission WHERE StreamLSH IN (" + keys + ");", params) &&
+           Run("DELETE FROM TInfo_StreamOnWall WHERE StreamLSH IN (" + keys + ");", params) &&
+           Run("DELETE FROM TState_Stream WHERE StreamLSH IN (" + keys + ");", params) &&
            Run("DELETE FROM TInfo_Stream WHERE " + strWhere + ";", params);
 }
 

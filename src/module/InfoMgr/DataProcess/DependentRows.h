@@ -21,7 +21,8 @@ bool DeleteDevices(const std::string& strWhere, const CSQLite3Params& params);
 bool DeleteChannels(const std::string& strWhere, const CSQLite3Params& params);
 // Groups: their maps (with everything of them) and cameras.
 bool DeleteGroups(const std::string& strWhere, const CSQLite3Params& params);
-// Cameras (streams): their hot spots and camera rights.
+// Cameras (streams): their hot spots, camera rights, places on the TV wall
+// and saved preview state.
 bool DeleteStreams(const std::string& strWhere, const CSQLite3Params& params);
 // Maps: their hot spots, the hot regions on them and those leading to them.
 bool DeleteEmaps(const std::string& strWhere, const CSQLite3Params& params);

@@ -151,6 +151,7 @@ void COperationLogDataProcess::Select(std::vector<tagOperationLog>& vecData, int
     }
     strSql += " LIMIT ?";
     params.push_back(CSQLite3Param::Int64(uiLimit));
+    ReserveRows(vecData, uiLimit);
     CSQLite3Recordset rs;
     CBaseProcess::Execute(strSql, rs, params);
     ReadRows(rs, vecData, "Select");
@@ -166,6 +167,7 @@ void COperationLogDataProcess::SelectWithoutGroup(std::vector<tagOperationLog>& 
     CommonFilter(iCategory, vecUserLSH, iBeginTime, iEndTime, strSql, params);
     strSql += " AND GroupLSH = -1 LIMIT ?";
     params.push_back(CSQLite3Param::Int64(uiLimit));
+    ReserveRows(vecData, uiLimit);
     CSQLite3Recordset rs;
     CBaseProcess::Execute(strSql, rs, params);
     ReadRows(rs, vecData, "SelectWithoutGroup");

@@ -18,8 +18,9 @@ namespace {
 int CountRows(const char* pSql, const CSQLite3Params& params)
 {
     CSQLite3Recordset rs;
+    // A failure that a sink took leaves the cursor without a row.
     CBaseProcess::Execute(pSql, rs, params);
-    return rs.GetInt(0);
+    return rs.m_bEOF ? 0 : rs.GetInt(0);
 }
 int Key(unsigned int ui) { return static_cast<int>(ui); }
 } // namespace
@@ -79,25 +80,24 @@ bool CPermissionDataProcess::InsertPermis(unsigned int uiUserLSH, int iType)
 {
     if (HasPermis(uiUserLSH, iType))
         return false;
-    CBaseProcess::Execute("INSERT INTO TInfo_UserPermission(UserLSH, PermissionType) VALUES(?, ?)",
-                          {Key(uiUserLSH), iType});
-    return true;
+    return CBaseProcess::Execute("INSERT INTO TInfo_UserPermission(UserLSH, PermissionType) VALUES(?, ?)",
+                                 {Key(uiUserLSH), iType});
 }
 
 bool CPermissionDataProcess::InsertPermisWithStreamLSH(unsigned int uiUserLSH, int iType, unsigned int uiStreamLSH)
 {
-    CBaseProcess::Execute("INSERT INTO TInfo_UserPermission(UserLSH, PermissionType, StreamLSH) VALUES(?, ?, ?)",
-                          {Key(uiUserLSH), iType, Key(uiStreamLSH)});
-    return true;
+    return CBaseProcess::Execute(
+        "INSERT INTO TInfo_UserPermission(UserLSH, PermissionType, StreamLSH) VALUES(?, ?, ?)",
+        {Key(uiUserLSH), iType, Key(uiStreamLSH)});
 }
 
 bool CPermissionDataProcess::InsertPermisWithDeviceLSH(unsigned int uiUserLSH, int iType, unsigned int uiDeviceLSH)
 {
     if (HasPermisWithDeviceLSH(uiUserLSH, iType, uiDeviceLSH))
         return false;
-    CBaseProcess::Execute("INSERT INTO TInfo_UserPermission(UserLSH, PermissionType, DeviceLSH) VALUES(?, ?, ?)",
-                          {Key(uiUserLSH), iType, Key(uiDeviceLSH)});
-    return true;
+    return CBaseProcess::Execute(
+        "INSERT INTO TInfo_UserPermission(UserLSH, PermissionType, DeviceLSH) VALUES(?, ?, ?)",
+        {Key(uiUserLSH), iType, Key(uiDeviceLSH)});
 }
 
 void CPermissionDataProcess::DeletePermis(unsigned int uiUserLSH, int iType)
@@ -127,7 +127,9 @@ void CPermissionDataProcess::Delete(unsigned int uiUserLSH)
 
 void CPermissionDataProcess::DeleteAll()
 {
+    // SQLite empties a table at once without reporting its rows.
     CBaseProcess::Execute("DELETE FROM TInfo_UserPermission;");
+    CBaseProcess::NotePermissionChange();
 }
 
 } // namespace Corvane

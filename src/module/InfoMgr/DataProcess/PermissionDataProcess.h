@@ -74,6 +74,9 @@ public:
     static bool HasPermisWithStreamLSH(unsigned int uiUserLSH, int iType, unsigned int uiStreamLSH);
     static bool HasPermisWithDeviceLSH(unsigned int uiUserLSH, int iType, unsigned int uiDeviceLSH);
 
+    // The checks give false, and the inserts false with nothing written, when
+    // a database failure was taken by a sink.
+    //
     // False (nothing written) when the user already holds the type.
     static bool InsertPermis(unsigned int uiUserLSH, int iType);
     // Always inserts; a camera may be listed twice.

@@ -15,11 +15,10 @@ tagPresetData::tagPresetData()
 // ---------------------------------------------------------------------------
 // CPresetDataProcess
 
-void CPresetDataProcess::SeletByChannelLSH(std::vector<tagPresetData>& vecData, unsigned int uiChannelLSH)
+namespace {
+
+void ReadPresets(CSQLite3Recordset& rs, std::vector<tagPresetData>& vecData)
 {
-    vecData.clear();
-    CSQLite3Recordset rs;
-    CBaseProcess::Execute("SELECT * FROM TInfo_Preset WHERE ChannelLSH = ? ORDER BY PresetNo;", rs, {uiChannelLSH});
     while (!rs.m_bEOF)
     {
         tagPresetData p;
@@ -30,6 +29,24 @@ void CPresetDataProcess::SeletByChannelLSH(std::vector<tagPresetData>& vecData, 
         vecData.push_back(p);
         rs.Next();
     }
+}
+
+} // namespace
+
+void CPresetDataProcess::SeletByChannelLSH(std::vector<tagPresetData>& vecData, unsigned int uiChannelLSH)
+{
+    vecData.clear();
+    CSQLite3Recordset rs;
+    CBaseProcess::Execute("SELECT * FROM TInfo_Preset WHERE ChannelLSH = ? ORDER BY PresetNo;", rs, {uiChannelLSH});
+    ReadPresets(rs, vecData);
+}
+
+void CPresetDataProcess::SelectAllByChannel(std::vector<tagPresetData>& vecData)
+{
+    vecData.clear();
+    CSQLite3Recordset rs;
+    CBaseProcess::Execute("SELECT * FROM TInfo_Preset ORDER BY ChannelLSH, PresetNo;", rs);
+    ReadPresets(rs, vecData);
 }
 
 void CPresetDataProcess::InsertInto(tagPresetData& data)

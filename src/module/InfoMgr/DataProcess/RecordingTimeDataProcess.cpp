@@ -36,7 +36,7 @@ bool CRecordingTimeDataProcess::InsertInto(tagRecordingTimeData& data)
         "INSERT INTO TCfg_RecordingTime(BeginTime, EndTime, RecordType, RecordScheduleLSH) VALUES(?, ?, ?, ?) RETURNING LSH",
         {FormatTimeOfDay(data.BeginTime), FormatTimeOfDay(data.EndTime),
          static_cast<int>(data.eRecordType), static_cast<int>(data.RecordScheduleLSH)});
-    return true;
+    return data.LSH != 0xFFFFFFFFu;
 }
 
 void CRecordingTimeDataProcess::Update(const tagRecordingTimeData& data)

@@ -35,7 +35,8 @@ class CRecordingTimeDataProcess
 public:
     // The day's periods in ascending begin time.
     static void SelectByScheduleLSH(std::vector<tagRecordingTimeData>& vecData, unsigned int uiScheduleLSH);
-    // Stores the new key in data.LSH; -1 when the insert failed. True.
+    // Stores the new key in data.LSH and gives true; -1 and false when the
+    // insert failed and a sink took the failure (otherwise it is thrown).
     static bool InsertInto(tagRecordingTimeData& data);
     static void Update(const tagRecordingTimeData& data);
     static void Delete(unsigned int uiLSH);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -34,7 +35,14 @@ const char* CSQlite3Error::what() const noexcept
 // ---------------------------------------------------------------------------
 // CSQLite3Conn
 
-CSQLite3Conn::CSQLite3Conn() : m_pDB(nullptr) {}
+namespace {
+
+// Kept statements per connection: more than the gateways' distinct texts.
+const size_t kMaxKeptStatements = 256;
+
+} // namespace
+
+CSQLite3Conn::CSQLite3Conn() : m_pDB(nullptr), m_uKept(0) {}
 
 CSQLite3Conn::~CSQLite3Conn()
 {
@@ -100,6 +108,7 @@ bool CSQLite3Conn::Close()
     // A transaction left open is incomplete work: it is undone, not kept.
     if (!sqlite3_get_autocommit(m_pDB))
         sqlite3_exec(m_pDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    FinalizeKept();
     if (sqlite3_close(m_pDB) != SQLITE_OK)
         return false;
     m_pDB = nullptr;
@@ -134,16 +143,50 @@ bool CSQLite3Conn::Execute(const std::string& strSql)
     return true;
 }
 
+void CSQLite3Conn::FinalizeKept()
+{
+    for (auto& entry : m_mapKept)
+        for (sqlite3_stmt* pStmt : entry.second)
+            sqlite3_finalize(pStmt);
+    m_mapKept.clear();
+    m_uKept = 0;
+}
+
+void CSQLite3Conn::Release(sqlite3_stmt* pStmt, const std::string& strSql)
+{
+    // A reset statement holds no lock on the file and no values.
+    sqlite3_reset(pStmt);
+    sqlite3_clear_bindings(pStmt);
+    if (!m_pDB || m_uKept >= kMaxKeptStatements)
+    {
+        sqlite3_finalize(pStmt);
+        return;
+    }
+    m_mapKept[strSql].push_back(pStmt);
+    ++m_uKept;
+}
+
 sqlite3_stmt* CSQLite3Conn::Prepare(const std::string& strSql, const CSQLite3Params& params)
 {
     sqlite3_stmt* pStmt = nullptr;
-    if (sqlite3_prepare_v2(m_pDB, strSql.c_str(), static_cast<int>(strSql.size()), &pStmt, nullptr) != SQLITE_OK)
-        throw LastError();
-    if (!pStmt)
+    auto it = m_mapKept.find(strSql);
+    if (it != m_mapKept.end() && !it->second.empty())
     {
-        if (!params.empty())
-            throw CSQlite3Error(SQLITE_RANGE, "parameters given for a text without a statement");
-        return nullptr;
+        pStmt = it->second.back();
+        it->second.pop_back();
+        --m_uKept;
+    }
+    else
+    {
+        if (sqlite3_prepare_v3(m_pDB, strSql.c_str(), static_cast<int>(strSql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &pStmt, nullptr) != SQLITE_OK)
+            throw LastError();
+        if (!pStmt)
+        {
+            if (!params.empty())
+                throw CSQlite3Error(SQLITE_RANGE, "parameters given for a text without a statement");
+            return nullptr;
+        }
     }
     if (static_cast<int>(params.size()) != sqlite3_bind_parameter_count(pStmt))
     {
@@ -191,10 +234,10 @@ bool CSQLite3Conn::Execute(const std::string& strSql, const CSQLite3Params& para
     if (rc != SQLITE_DONE)
     {
         CSQlite3Error err = LastError();
-        sqlite3_finalize(pStmt);
+        Release(pStmt, strSql);
         throw err;
     }
-    sqlite3_finalize(pStmt);
+    Release(pStmt, strSql);
     return true;
 }
 
@@ -205,7 +248,7 @@ bool CSQLite3Conn::Execute(const std::string& strSql, CSQLite3Recordset& rs, con
         return false;
     sqlite3_stmt* pStmt = Prepare(strSql, params);
     if (pStmt)
-        rs.Attach(m_pDB, pStmt, &m_mutex);
+        rs.AttachKept(this, pStmt, strSql);
     return true;
 }
 
@@ -213,7 +256,8 @@ bool CSQLite3Conn::Execute(const std::string& strSql, CSQLite3Recordset& rs, con
 // CSQLite3Recordset
 
 CSQLite3Recordset::CSQLite3Recordset()
-    : m_bEOF(true), m_iFieldCount(0), m_pDB(nullptr), m_pStmt(nullptr), m_pMutex(nullptr), m_pfnHandler(nullptr)
+    : m_bEOF(true), m_iFieldCount(0), m_pConn(nullptr), m_pDB(nullptr), m_pStmt(nullptr), m_pMutex(nullptr),
+      m_pfnHandler(nullptr)
 {
 }
 
@@ -237,11 +281,30 @@ bool CSQLite3Recordset::Attach(sqlite3* pDB, sqlite3_stmt* pStmt, std::recursive
     return true;
 }
 
+void CSQLite3Recordset::AttachKept(CSQLite3Conn* pConn, sqlite3_stmt* pStmt, const std::string& strSql)
+{
+    Detach();
+    m_strSql = strSql;
+    m_pConn = pConn;
+    // Attach detaches first as well; nothing is attached by now.
+    m_pDB = pConn->m_pDB;
+    m_pStmt = pStmt;
+    m_pMutex = &pConn->m_mutex;
+    m_pfnHandler = nullptr;
+    m_iFieldCount = sqlite3_column_count(pStmt);
+    Step();
+}
+
 void CSQLite3Recordset::Detach()
 {
     if (m_pDB && m_pStmt)
     {
-        if (m_pMutex)
+        if (m_pConn)
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_pConn->m_mutex);
+            m_pConn->Release(m_pStmt, m_strSql);
+        }
+        else if (m_pMutex)
         {
             std::lock_guard<std::recursive_mutex> lock(*m_pMutex);
             sqlite3_finalize(m_pStmt);
@@ -251,6 +314,7 @@ void CSQLite3Recordset::Detach()
             sqlite3_finalize(m_pStmt);
         }
     }
+    m_pConn = nullptr;
     m_pDB = nullptr;
     m_pStmt = nullptr;
     m_pMutex = nullptr;
@@ -382,33 +446,151 @@ int64_t CSQLite3Recordset::GetInt64(int iIndex) const
     return sqlite3_column_int64(m_pStmt, iIndex);
 }
 
+// ---------------------------------------------------------------------------
+// Local time to seconds since the epoch
+
 namespace {
 
-long LocalToTime(struct tm& t)
+// The C library's mktime checks the zone file on every call; a log search
+// converts thousands of rows. The offsets come from localtime_r instead,
+// which uses the zone as resolved, and the answer of each local hour that
+// lies away from any change of offset is kept per thread.
+
+std::atomic<unsigned int> g_uZoneGeneration{1};
+
+const int64_t kDay = 86400;
+// Wider than any offset from UTC, so that a probe this far off lies outside
+// a change of offset near the local time asked for.
+const int64_t kProbe = 2 * kDay;
+
+int64_t FloorDiv(int64_t a, int64_t b)
 {
+    int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (month 1 to 12).
+int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
+{
+    y -= m <= 2;
+    const int64_t era = FloorDiv(y, 400);
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+bool OffsetAt(int64_t t, int64_t& offset)
+{
+    time_t v = static_cast<time_t>(t);
+    struct tm tmLocal;
+    if (!localtime_r(&v, &tmLocal))
+        return false;
+    offset = tmLocal.tm_gmtoff;
+    return true;
+}
+
+struct HourEntry
+{
+    int64_t hour = 0;        // local hour as counted in UTC seconds / 3600
+    int64_t offset = 0;
+    unsigned int generation = 0;
+};
+
+thread_local HourEntry t_hours[16];
+
+long FitOrMinusOne(int64_t v)
+{
+    return (v < INT32_MIN || v > INT32_MAX) ? -1 : static_cast<long>(v);
+}
+
+// What mktime gives with tm_isdst -1, when the probes do not decide.
+long ByMktime(int y, int mo, int d, int h, int mi, int s)
+{
+    struct tm t;
+    std::memset(&t, 0, sizeof(t));
+    t.tm_year = y - 1900;
+    t.tm_mon = mo - 1;
+    t.tm_mday = d;
+    t.tm_hour = h;
+    t.tm_min = mi;
+    t.tm_sec = s;
     t.tm_isdst = -1;
     time_t v = mktime(&t);
-    if (v == static_cast<time_t>(-1) || v < INT32_MIN || v > INT32_MAX)
-        return -1;
-    return static_cast<long>(v);
+    return v == static_cast<time_t>(-1) ? -1 : FitOrMinusOne(v);
 }
 
 } // namespace
+
+long LocalTimeToEpoch(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond)
+{
+    // Fields out of range carry over as in mktime.
+    const int64_t month0 = static_cast<int64_t>(iMonth) - 1;
+    const int64_t year = iYear + FloorDiv(month0, 12);
+    const int64_t month = month0 - FloorDiv(month0, 12) * 12 + 1;
+    const int64_t local = (DaysFromCivil(year, month, 1) + iDay - 1) * kDay + static_cast<int64_t>(iHour) * 3600 +
+                          static_cast<int64_t>(iMinute) * 60 + iSecond;
+    if (local < static_cast<int64_t>(INT32_MIN) - kProbe || local > static_cast<int64_t>(INT32_MAX) + kProbe)
+        return -1;
+
+    const unsigned int uGeneration = g_uZoneGeneration.load(std::memory_order_relaxed);
+    const int64_t hour = FloorDiv(local, 3600);
+    HourEntry& entry = t_hours[hour & 15];
+    if (entry.generation == uGeneration && entry.hour == hour)
+        return FitOrMinusOne(local - entry.offset);
+
+    // The offsets well before and well after: equal unless the offset
+    // changes near this time.
+    int64_t before = 0, after = 0;
+    if (!OffsetAt(local - kProbe, before) || !OffsetAt(local + kProbe, after))
+        return ByMktime(iYear, iMonth, iDay, iHour, iMinute, iSecond);
+    if (before == after)
+    {
+        const int64_t start = hour * 3600;
+        int64_t first = 0, last = 0;
+        if (OffsetAt(start - before, first) && OffsetAt(start + 3599 - before, last) && first == before &&
+            last == before)
+        {
+            entry.hour = hour;
+            entry.offset = before;
+            entry.generation = uGeneration;
+            return FitOrMinusOne(local - before);
+        }
+        return ByMktime(iYear, iMonth, iDay, iHour, iMinute, iSecond);
+    }
+    // Near a change: the time read with the offset before it and with the
+    // one after it, each valid when the instant has that offset.
+    const int64_t withBefore = local - before;
+    const int64_t withAfter = local - after;
+    int64_t at = 0;
+    const bool bBefore = OffsetAt(withBefore, at) && at == before;
+    const bool bAfter = OffsetAt(withAfter, at) && at == after;
+    if (bBefore && bAfter)
+        return FitOrMinusOne(withBefore < withAfter ? withBefore : withAfter); // twice: the first
+    if (bBefore)
+        return FitOrMinusOne(withBefore);
+    if (bAfter)
+        return FitOrMinusOne(withAfter);
+    // Skipped by the change: read with the offset before it, as mktime does.
+    return FitOrMinusOne(withBefore);
+}
+
+void LocalZoneChanged()
+{
+    tzset();
+    g_uZoneGeneration.fetch_add(1, std::memory_order_relaxed);
+}
 
 long CSQLite3Recordset::GetDateTime(int iIndex) const
 {
     std::string text = GetString(iIndex);
     if (text.size() != 19)
         return 0;
-    struct tm t;
-    std::memset(&t, 0, sizeof(t));
-    int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour,
-                        &t.tm_min, &t.tm_sec);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    int n = std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &sec);
     if (n <= 0)
         return -1;
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    return LocalToTime(t);
+    return LocalTimeToEpoch(y, mo, d, h, mi, sec);
 }
 
 long CSQLite3Recordset::GetTime(int iIndex) const
@@ -416,15 +598,11 @@ long CSQLite3Recordset::GetTime(int iIndex) const
     std::string text = GetString(iIndex);
     if (text.size() != 8)
         return 0;
-    struct tm t;
-    std::memset(&t, 0, sizeof(t));
-    int n = std::sscanf(text.c_str(), "%02d:%02d:%02d", &t.tm_hour, &t.tm_min, &t.tm_sec);
+    int h = 0, mi = 0, sec = 0;
+    int n = std::sscanf(text.c_str(), "%02d:%02d:%02d", &h, &mi, &sec);
     if (n <= 0)
         return -1;
-    t.tm_year = 70;
-    t.tm_mon = 0;
-    t.tm_mday = 4;
-    return LocalToTime(t);
+    return LocalTimeToEpoch(1970, 1, 4, h, mi, sec);
 }
 
 int CSQLite3Recordset::IndexOf(const std::string& strName) const

@@ -10,6 +10,11 @@
 //     conn.Execute("SELECT * FROM TInfo_Device WHERE Name = ?;", rs, {strName});
 //     while (!rs.m_bEOF) { ... rs.GetInt(0) ...; rs.Next(); }
 //
+// A connection keeps the statements it compiled: a text that runs again is
+// not compiled again but reset and bound with the new values. A statement
+// in use by a cursor is its own; a second cursor on the same text at the
+// same time gets a statement of its own.
+//
 // Every statement of a connection holds the connection's recursive mutex
 // while it runs; a cursor holds it for each step. A transaction (see
 // CTransactionGuard in BaseProcess.h) holds it from BEGIN to COMMIT or
@@ -22,6 +27,7 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -116,9 +122,9 @@ public:
     // transaction) is first recovered by SQLite, as any open would.
     void OpenReadOnly(const std::string& strPath);
 
-    // Closed: true. A transaction still open is rolled back. Then closes:
-    // true, or false when statements of this connection are not finalised
-    // (the connection then stays open).
+    // Closed: true. A transaction still open is rolled back and the kept
+    // statements are finalised. Then closes: true, or false when cursors of
+    // this connection are still attached (the connection then stays open).
     bool Close();
 
     bool IsOpen() const { return m_pDB != nullptr; }
@@ -143,11 +149,23 @@ public:
     sqlite3* m_pDB;
 
 private:
+    friend class CSQLite3Recordset;
+
     void OpenWithFlags(const std::string& strPath, int iFlags);
+    // A statement of the text, kept or newly compiled, with the values bound;
+    // null for a text without a statement. Throws on failure.
     sqlite3_stmt* Prepare(const std::string& strSql, const CSQLite3Params& params);
+    // Resets the statement and keeps it for the text, or finalises it when
+    // enough are kept. Under the mutex.
+    void Release(sqlite3_stmt* pStmt, const std::string& strSql);
+    void FinalizeKept();
     CSQlite3Error LastError() const;
 
     mutable std::recursive_mutex m_mutex;
+    // Idle statements by their text; bounded so that generated texts
+    // cannot make it grow without end.
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> m_mapKept;
+    size_t m_uKept;
 };
 
 class CSQLite3Recordset
@@ -206,14 +224,31 @@ public:
     int m_iFieldCount;
 
 private:
+    friend class CSQLite3Conn;
+
+    // Attach for a statement that goes back to the connection's keeping.
+    void AttachKept(CSQLite3Conn* pConn, sqlite3_stmt* pStmt, const std::string& strSql);
     bool Step();
     void CheckIndex(int iIndex) const;
     int IndexOf(const std::string& strName) const;
 
+    CSQLite3Conn* m_pConn;   // owner of a kept statement, else null
+    std::string m_strSql;    // its text
     sqlite3* m_pDB;
     sqlite3_stmt* m_pStmt;
     std::recursive_mutex* m_pMutex;
     StepErrorHandler m_pfnHandler;
 };
+
+// Seconds since the epoch of a local date and time, as mktime gives them
+// with the daylight-saving flag left open (year in full, month 1 to 12,
+// fields beyond their range carried over); -1 when the result does not fit
+// 32 bits. A local time that occurs twice gives the first; one skipped by a
+// change of offset is read with the offset before it. Reads the zone as the
+// C library has resolved it, without looking at the zone file again.
+long LocalTimeToEpoch(int iYear, int iMonth, int iDay, int iHour, int iMinute, int iSecond);
+// Resolves the zone again (tzset) and forgets the offsets learnt so far;
+// for a program that changes TZ while it runs.
+void LocalZoneChanged();
 
 } // namespace Corvane

@@ -34,6 +34,7 @@ void CSystemLogDataProcess::Select(std::vector<tagSystemLog>& vecData, int iType
     }
     strSql += " AND CurrentUserLSH IN (SELECT value FROM json_each(?))";
     params.push_back(KeyListParam(vecUserLSH));
+    ReserveRows(vecData, 256);
     CSQLite3Recordset rs;
     CBaseProcess::Execute(strSql, rs, params);
     while (!rs.m_bEOF)

@@ -93,7 +93,9 @@ bool CFileMgr::DelClipFileByPath(const std::string& strPath, bool bDeleteFile) {
     CClipFileDataProcess::DeleteByPath(strPath);
     if (!bDeleteFile) return true;
     bool bResult = true;
-    if (!RemoveFile(strPath)) {
+    // By path any failed deletion counts, also of a file that was already
+    // gone (unlike the deletion by key, which treats that as done).
+    if (Kivo_DeleteFile(strPath.c_str()) != 0) {
         SetLastErrorCode(2, 0, DelClipFileFailed);
         WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CFileMgr::DelClipFileByPath]Failed to delete clip file: %s.",
                  strPath.c_str());
@@ -151,6 +153,7 @@ bool CFileMgr::GroupStreamKeys(CHandle<CGroup>& hGroup, std::vector<unsigned int
         for (auto& hStream : vStreams) vKeys.push_back(hStream->GetStreamData().LSH);
     } catch (const CHandleException&) {
         // The group or a stream went away meanwhile.
+        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CFileMgr::GroupStreamKeys]Group removed during the search");
         vKeys.clear();
     }
     return !vKeys.empty();

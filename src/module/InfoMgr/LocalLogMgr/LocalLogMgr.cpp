@@ -152,9 +152,17 @@ void CLocalLogMgr::ExecuteCmd() {
         std::string strError;
         try {
             CTransactionGuard guard(CBaseProcess::GetSQLite3Conn());
+            // A begin refused and taken by a sink: the commands would run
+            // outside the batch and be written again with the retry.
+            if (!guard.IsActive()) throw std::runtime_error("the batch's transaction did not begin");
             for (size_t i = 0; i < batch.size(); ++i) {
                 uFailed = i;
+                // A failure that a sink took does not throw, but the guard
+                // would refuse the whole batch: find the command that had it.
+                const unsigned long ulFailures = CBaseProcess::ReportedFailures();
                 batch[i]->Execute();
+                if (CBaseProcess::ReportedFailures() != ulFailures)
+                    throw std::runtime_error("database failure taken by an error sink");
             }
             uFailed = batch.size();
             if (!guard.Commit()) throw std::runtime_error("commit failed");
@@ -302,6 +310,10 @@ void CLocalLogMgr::FindAlarmLogs(std::vector<tagALarmLog>& vLogs, int iType, con
             }
         }
     } catch (const CHandleException&) {
+        // The group or camera went away while it was being searched.
+        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__,
+                 "[qz][CLocalLogMgr::FindAlarmLogs]Group %u or camera %u removed during the search", uGroupLSH,
+                 uStreamLSH);
         return;
     }
     if (vDevices.empty() || vChannels.empty()) return;

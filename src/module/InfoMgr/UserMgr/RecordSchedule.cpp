@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ctime>
 
+#include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 
 namespace Corvane {
@@ -64,7 +65,14 @@ void CRecordSchedule::SetRecordingTimes(const std::vector<CRecordingTime>& vTime
         data.EndTime = static_cast<int>(time.GetEndTime());
         data.eRecordType = time.GetRecordType();
         data.RecordScheduleLSH = uDayLSH;
-        if (CRecordingTimeDataProcess::InsertInto(data)) m_vvTimes[uDay].push_back(data);
+        // A span that was not stored is not held either; the others still are.
+        try {
+            if (CRecordingTimeDataProcess::InsertInto(data)) m_vvTimes[uDay].push_back(data);
+        } catch (const CError& e) {
+            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRecordSchedule::SetRecordingTimes]Span %s-%s of day %u skipped: %s",
+                     CRecordingTime::TimeOfDay(time.GetBeginTime()).c_str(),
+                     CRecordingTime::TimeOfDay(time.GetEndTime()).c_str(), uDay, e.m_strMessage.c_str());
+        }
     }
 }
 

@@ -318,6 +318,7 @@ int CUser::GrantAll(const std::vector<PT>& vTypes, bool bReplace) {
                 for (auto& hStream : vGroupStreams) vStreams.push_back(hStream->GetStreamData().LSH);
             } catch (const CHandleException&) {
                 // A group or stream removed meanwhile has no rows to grant.
+                WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CUser::GrantAll]A group went away while its cameras were read");
             }
         }
         std::vector<CHandle<CDevice>> vAllDevices;

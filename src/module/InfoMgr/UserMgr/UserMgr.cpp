@@ -1,10 +1,57 @@
 #include "module/InfoMgr/UserMgr/UserMgr.h"
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
 
 namespace Corvane {
+
+// One user's rows of the rights table, by type: whether the type has any
+// row (what a global check asks), and the camera and device keys of its
+// rows (NULL targets are no keys).
+struct CUserMgr::Rights {
+    struct OfType {
+        bool bAnyRow = false;
+        std::unordered_set<int64_t> setStreams;
+        std::unordered_set<int64_t> setDevices;
+    };
+    unsigned int uUserLSH = 0;
+    unsigned long ulChanges = 0;   // CBaseProcess::PermissionChanges() when read
+    std::unordered_map<int, OfType> mapTypes;
+
+    bool Has(int iType, unsigned int uTarget) const {
+        auto it = mapTypes.find(iType);
+        if (it == mapTypes.end()) return false;
+        // Targets are compared as the gateways bind them: as 32-bit values.
+        const int64_t iKey = static_cast<int>(uTarget);
+        if (tagPermissionData::IsCameraLevel(iType)) return it->second.setStreams.count(iKey) != 0;
+        if (tagPermissionData::IsDeviceLevel(iType)) return it->second.setDevices.count(iKey) != 0;
+        return it->second.bAnyRow;
+    }
+
+    static std::shared_ptr<Rights> Read(unsigned int uUserLSH, unsigned long ulChanges) {
+        auto pRights = std::make_shared<Rights>();
+        pRights->uUserLSH = uUserLSH;
+        pRights->ulChanges = ulChanges;
+        CSQLite3Recordset rs;
+        CBaseProcess::Execute("SELECT PermissionType, DeviceLSH, StreamLSH FROM TInfo_UserPermission WHERE UserLSH = ?",
+                              rs, {static_cast<int>(uUserLSH)});
+        while (!rs.m_bEOF) {
+            OfType& type = pRights->mapTypes[rs.GetInt(0)];
+            type.bAnyRow = true;
+            if (rs.GetFieldType(1) != SQLITE_NULL) type.setDevices.insert(rs.GetInt64(1));
+            if (rs.GetFieldType(2) != SQLITE_NULL) type.setStreams.insert(rs.GetInt64(2));
+            rs.Next();
+        }
+        return pRights;
+    }
+};
 
 namespace {
 
@@ -40,6 +87,7 @@ void CUserMgr::InitUserMgr() {
     m_vUsers.clear();
     for (const auto& row : vRows) m_vUsers.push_back(new CUser(row));
     m_iCurUser = -1;
+    ForgetRights();
 }
 
 void CUserMgr::UninitUserMgr() {
@@ -49,6 +97,7 @@ void CUserMgr::UninitUserMgr() {
         vUsers.swap(m_vUsers);
         m_iCurUser = -1;
     }
+    ForgetRights();
     for (CUser* p : vUsers) delete p;
 }
 
@@ -80,9 +129,49 @@ bool CUserMgr::Login(const std::string& strName, const std::string& strPassword)
 }
 
 bool CUserMgr::VerifyCurUserPermis(tagPermissionData::PermissionType enumType, unsigned int uTarget) const {
-    tagUserData data;
-    if (!GetCurrentUserData(data)) return false;
-    return CUser::VerifyPermisOf(data.LSH, data.Level, enumType, uTarget);
+    unsigned int uLSH = 0;
+    tagUserData::UserLevel enumLevel;
+    {
+        std::shared_lock<std::shared_mutex> lock(m_lock);
+        if (m_iCurUser < 0 || static_cast<size_t>(m_iCurUser) >= m_vUsers.size()) return false;
+        const CUser* pUser = m_vUsers[static_cast<size_t>(m_iCurUser)];
+        std::lock_guard<std::mutex> userLock(pUser->m_mutex);
+        uLSH = pUser->m_data.LSH;
+        enumLevel = pUser->m_data.Level;
+    }
+    // The same decision as CUser::VerifyPermisOf, the rows taken from the copy.
+    if (enumLevel == tagUserData::SuperAdmin) return true;
+    if (!CUser::HasDefaultPermises(enumLevel, enumType)) return false;
+    return HasRight(uLSH, enumType, uTarget);
+}
+
+bool CUserMgr::HasRight(unsigned int uUserLSH, tagPermissionData::PermissionType enumType,
+                        unsigned int uTarget) const {
+    const unsigned long ulChanges = CBaseProcess::PermissionChanges();
+    {
+        std::lock_guard<std::mutex> lock(m_rightsMutex);
+        if (m_pRights && m_pRights->uUserLSH == uUserLSH && m_pRights->ulChanges == ulChanges)
+            return m_pRights->Has(enumType, uTarget);
+    }
+    // Read without the copy's lock: the database lock is the innermost one.
+    // Rows read inside this thread's own transaction may still be rolled
+    // back, and a change during the read makes them old: such a copy
+    // answers this check only, as does one whose read failed.
+    // A failure that a sink took leaves the rows incomplete.
+    const bool bInTransaction = CBaseProcess::GetSQLite3Conn()->InTransaction();
+    const unsigned long ulFailures = CBaseProcess::ReportedFailures();
+    std::shared_ptr<const Rights> pRights = Rights::Read(uUserLSH, ulChanges);
+    if (!bInTransaction && CBaseProcess::PermissionChanges() == ulChanges &&
+        CBaseProcess::ReportedFailures() == ulFailures) {
+        std::lock_guard<std::mutex> lock(m_rightsMutex);
+        m_pRights = pRights;
+    }
+    return pRights->Has(enumType, uTarget);
+}
+
+void CUserMgr::ForgetRights() const {
+    std::lock_guard<std::mutex> lock(m_rightsMutex);
+    m_pRights.reset();
 }
 
 bool CUserMgr::GetCurrentUserData(tagUserData& data) const {

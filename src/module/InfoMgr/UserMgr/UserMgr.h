@@ -3,7 +3,14 @@
 // The local users of the client and the logged-in user. The user-interface
 // thread changes the list while worker threads check permissions, so the
 // list and the logged-in position are guarded by a reader/writer lock.
+//
+// The rights of the logged-in user are held in memory, so that a check asks
+// the database only after the rights table changed (or another user logged
+// in). Lock order: the list lock, then a user's lock, then the rights copy's
+// lock; the database is never used under the last one.
 
+#include <memory>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -40,12 +47,22 @@ public:
     bool IsNameUsed(const std::string& strName, const CUser* pExcept) const;
 
 private:
+    struct Rights;
+
+    // The user's right as the table holds it, from the copy when it is
+    // current, else read again.
+    bool HasRight(unsigned int uUserLSH, tagPermissionData::PermissionType enumType, unsigned int uTarget) const;
+    void ForgetRights() const;
+
     CUser* CreateUser(const std::string& strName, const std::string& strPassword, tagUserData::UserLevel enumLevel);
     CUser* FindUserByNameLocked(const std::string& strName) const;
 
     mutable std::shared_mutex m_lock;
     std::vector<CUser*> m_vUsers;
     int m_iCurUser = -1;
+
+    mutable std::mutex m_rightsMutex;
+    mutable std::shared_ptr<const Rights> m_pRights;
 };
 
 }  // namespace Corvane

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -274,6 +275,65 @@ TEST(TransactionGuard, JoinedGuardWithoutCommitUndoesTheWhole)
         }
         EXPECT_FALSE(outer.Commit());
     }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Group;"), 2);
+}
+
+TEST(TransactionGuard, FailureTakenBySinkRefusesTheCommit)
+{
+    TempDb db;
+    TakingSink sink;
+    // A failure before the guard is not part of its work.
+    EXPECT_FALSE(CBaseProcess::Execute("INSERT INTO TInfo_Missing VALUES (1);"));
+    {
+        CTransactionGuard trans;
+        CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"whole"});
+        EXPECT_TRUE(trans.Commit());
+    }
+    const char* stepFails = "SELECT CASE WHEN x = 1 THEN abs(-9223372036854775807 - 1) END FROM (SELECT 1 AS x);";
+    struct Case
+    {
+        const char* name;
+        bool nested;
+        std::function<void()> failure;
+    };
+    const Case cases[] = {
+        {"statement", false, [] { CBaseProcess::Execute("INSERT INTO TInfo_Missing VALUES (1);"); }},
+        {"key read-back", false,
+         [] {
+             unsigned int key = 0;
+             CBaseProcess::ExecuteInsert("INSERT INTO TInfo_Group (LSH, Name) VALUES (1, 'dup') RETURNING LSH;", {},
+                                         key);
+         }},
+        {"cursor step", false,
+         [stepFails] {
+             CSQLite3Recordset rs;
+             CBaseProcess::Execute(stepFails, rs);
+         }},
+        {"inside a joined guard", true, [] { CBaseProcess::Execute("INSERT INTO TInfo_Missing VALUES (1);"); }},
+    };
+    for (const Case& c : cases)
+    {
+        const size_t errorsBefore = sink.m_errors.size();
+        CTransactionGuard trans;
+        CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"part"});
+        if (c.nested)
+        {
+            CTransactionGuard inner;
+            c.failure();
+            EXPECT_FALSE(inner.Commit()) << c.name;
+        }
+        else
+            c.failure();
+        CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"after"});
+        EXPECT_GT(sink.m_errors.size(), errorsBefore) << c.name;
+        EXPECT_FALSE(trans.Commit()) << c.name;
+        EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction()) << c.name;
+        EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Group;"), 1) << c.name;
+    }
+    // The refusal belongs to that transaction only.
+    CTransactionGuard next;
+    CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"next"});
+    EXPECT_TRUE(next.Commit());
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Group;"), 2);
 }
 

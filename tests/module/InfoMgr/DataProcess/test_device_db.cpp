@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -258,6 +260,14 @@ TEST(DeviceTable, DeletingADeviceDeletesWhatHangsOffIt)
                  std::to_string(dev.LSH) + ", 100), (2, " + std::to_string(keep.LSH) + ", 100);");
     TempDb::Exec("INSERT INTO TInfo_UserPermission (UserLSH, StreamLSH, PermissionType) VALUES (2, " +
                  std::to_string(streams[0]) + ", 1), (2, " + std::to_string(streams[2]) + ", 1), (2, NULL, 300);");
+    // A camera's places on the wall and its saved preview state.
+    for (unsigned int uStream : {streams[0], streams[1], streams[2]})
+    {
+        TempDb::Exec("INSERT INTO TInfo_StreamOnWall (DecoderOutputLSH, RegionNo, GroupLSH, StreamLSH, StreamEnable) "
+                     "VALUES (1, 0, " + std::to_string(g.LSH) + ", " + std::to_string(uStream) + ", 1);");
+        TempDb::Exec("INSERT INTO TState_Stream (ModuleNo, StreamLSH, Param1) VALUES (1, " + std::to_string(uStream) +
+                     ", 0);");
+    }
 
     CDeviceDataProcess::DeleteByLSH(dev.LSH);
 
@@ -269,6 +279,10 @@ TEST(DeviceTable, DeletingADeviceDeletesWhatHangsOffIt)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_AlarmGuard;"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_UserPermission;"), 3);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Stream WHERE ChannelLSH = " + std::to_string(chKeep) + ";"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_StreamOnWall WHERE StreamLSH = " + std::to_string(streams[2]) + ";"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_StreamOnWall;"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TState_Stream WHERE StreamLSH = " + std::to_string(streams[2]) + ";"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TState_Stream;"), 1);
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
 }
 
@@ -381,6 +395,64 @@ TEST(PresetTable, OrderedByNumber)
     EXPECT_TRUE(list.empty());
     CPresetDataProcess::DeleteAll();
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Preset;"), 0);
+}
+
+TEST(StartupReads, OneReadGivesWhatThePerKeyReadsGive)
+{
+    TempDb db;
+    // Rows of several owners, written interleaved.
+    std::vector<unsigned int> devices;
+    for (const char* name : {"b", "a", "c"})
+    {
+        tagDeviceData d = MakeDevice(name, name, 8000);
+        CDeviceDataProcess::InsertInto(d);
+        devices.push_back(d.LSH);
+    }
+    for (int round = 0; round < 3; ++round)
+        for (size_t i = 0; i < devices.size(); ++i)
+            if (i != 1 || round == 0)
+                AddChannel(devices[2 - i], round % 3, round + 1);
+    for (int no : {7, 2, 5})
+        for (unsigned int channel : {12u, 3u, 40u})
+        {
+            tagPresetData p;
+            p.ChannelLSH = channel;
+            p.PresetNo = no;
+            std::snprintf(p.Name, sizeof(p.Name), "%u-%d", channel, no);
+            CPresetDataProcess::InsertInto(p);
+        }
+
+    std::vector<tagChannelData> all, one, expected;
+    CChannelDataProcess::SelectAllByDevice(all);
+    std::vector<unsigned int> sorted = devices;
+    std::sort(sorted.begin(), sorted.end());
+    for (unsigned int device : sorted)
+    {
+        CChannelDataProcess::SelectByDeviceLSH(one, device);
+        expected.insert(expected.end(), one.begin(), one.end());
+    }
+    ASSERT_EQ(all.size(), expected.size());
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        EXPECT_EQ(all[i].LSH, expected[i].LSH) << i;
+        EXPECT_EQ(all[i].DeviceLSH, expected[i].DeviceLSH) << i;
+        EXPECT_STREQ(all[i].Name, expected[i].Name) << i;
+    }
+
+    std::vector<tagPresetData> presets, channelPresets;
+    CPresetDataProcess::SelectAllByChannel(presets);
+    std::vector<tagPresetData> expectedPresets;
+    for (unsigned int channel : {3u, 12u, 40u})
+    {
+        CPresetDataProcess::SeletByChannelLSH(channelPresets, channel);
+        expectedPresets.insert(expectedPresets.end(), channelPresets.begin(), channelPresets.end());
+    }
+    ASSERT_EQ(presets.size(), 9u);
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ(presets[i].LSH, expectedPresets[i].LSH) << i;
+        EXPECT_STREQ(presets[i].Name, expectedPresets[i].Name) << i;
+    }
 }
 
 TEST(AlarmGuardTable, DuplicatesAndDeletes)

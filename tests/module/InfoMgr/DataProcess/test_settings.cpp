@@ -372,6 +372,6 @@ TEST(RecordingTime, FailedInsertGivesMinusOneWhenTaken)
     EXPECT_THROW(CRecordingTimeDataProcess::InsertInto(d), CError);
     EXPECT_EQ(d.LSH, 5u);
     TakingSink sink;
-    EXPECT_TRUE(CRecordingTimeDataProcess::InsertInto(d));
+    EXPECT_FALSE(CRecordingTimeDataProcess::InsertInto(d)) << "a span that was not stored";
     EXPECT_EQ(d.LSH, 0xFFFFFFFFu);
 }

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "module/InfoMgr/DataProcess/SQLite3.h"
 #include "support/TempDir.h"
@@ -289,4 +291,194 @@ TEST_F(SQLiteTest, CloseIsRefusedWhileACursorIsOpen)
     rs.Detach();
     EXPECT_TRUE(m_conn.Close());
     m_conn.Open(m_dir + "/t.db");
+}
+
+namespace {
+
+int StatementCount(sqlite3* pDB)
+{
+    int n = 0;
+    for (sqlite3_stmt* p = sqlite3_next_stmt(pDB, nullptr); p; p = sqlite3_next_stmt(pDB, p))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(SQLiteTest, StatementsAreCompiledOncePerTextAndBoundAnew)
+{
+    const int before = StatementCount(m_conn.m_pDB);
+    for (int i = 0; i < 50; ++i)
+        m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {"n" + std::to_string(i), i});
+    for (int i = 0; i < 50; ++i)
+    {
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT Name FROM T WHERE Val = ?;", rs, {i});
+        ASSERT_FALSE(rs.m_bEOF);
+        EXPECT_EQ(rs.GetString(0), "n" + std::to_string(i)) << "values of an earlier run were kept";
+    }
+    EXPECT_EQ(StatementCount(m_conn.m_pDB), before + 2);
+
+}
+
+TEST_F(SQLiteTest, CursorsOnTheSameTextAreIndependent)
+{
+    for (int i = 0; i < 3; ++i)
+        m_conn.Execute("INSERT INTO T (Name, Val) VALUES (?, ?);", {"x", i});
+    const char* sql = "SELECT Val FROM T WHERE Val >= ? ORDER BY Val;";
+    std::vector<std::pair<int, int>> pairs;
+    CSQLite3Recordset outer;
+    m_conn.Execute(sql, outer, {0});
+    while (!outer.m_bEOF)
+    {
+        CSQLite3Recordset inner;
+        m_conn.Execute(sql, inner, {outer.GetInt(0)});
+        while (!inner.m_bEOF)
+        {
+            pairs.emplace_back(outer.GetInt(0), inner.GetInt(0));
+            inner.Next();
+        }
+        outer.Next();
+    }
+    EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {0, 2}, {1, 1}, {1, 2}, {2, 2}}));
+}
+
+TEST_F(SQLiteTest, KeptStatementsHoldNoLockAndCloseWithTheConnection)
+{
+    m_conn.Execute("INSERT INTO T (Name, Val) VALUES ('a', 1), ('b', 2);");
+    {
+        // Read only the first of two rows, as a scalar read does.
+        CSQLite3Recordset rs;
+        m_conn.Execute("SELECT Name FROM T ORDER BY LSH;", rs);
+        ASSERT_FALSE(rs.m_bEOF);
+    }
+    m_conn.Execute("UPDATE T SET Val = ? WHERE LSH = ?;", {5, 1});
+    // Another connection may now take the file for writing.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open((m_dir + "/t.db").c_str(), &pOther), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(pOther, "BEGIN EXCLUSIVE; COMMIT;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(pOther);
+
+    // A statement whose step failed is reset and serves again.
+    const char* sql = "SELECT CASE WHEN ? THEN abs(-9223372036854775807 - 1) ELSE 1 END;";
+    CSQLite3Recordset rs;
+    EXPECT_THROW(m_conn.Execute(sql, rs, {1}), CSQlite3Error);
+    m_conn.Execute(sql, rs, {0});
+    EXPECT_EQ(rs.GetInt(0), 1);
+    rs.Detach();
+
+    EXPECT_GT(StatementCount(m_conn.m_pDB), 0);
+    EXPECT_TRUE(m_conn.Close()) << "kept statements must not keep the file open";
+}
+
+namespace {
+
+// Sets TZ for the test's life and restores the one before.
+class ZoneScope
+{
+public:
+    explicit ZoneScope(const char* pszZone)
+    {
+        const char* old = getenv("TZ");
+        m_bHad = old != nullptr;
+        if (m_bHad)
+            m_strOld = old;
+        Set(pszZone);
+    }
+    ~ZoneScope()
+    {
+        if (m_bHad)
+            setenv("TZ", m_strOld.c_str(), 1);
+        else
+            unsetenv("TZ");
+        LocalZoneChanged();
+    }
+    void Set(const char* pszZone)
+    {
+        setenv("TZ", pszZone, 1);
+        LocalZoneChanged();
+    }
+
+private:
+    bool m_bHad = false;
+    std::string m_strOld;
+};
+
+// mktime with the flag left open. For a local time that occurs twice its
+// answer depends on its previous call; coming from earlier the same day it
+// gives the first, which is the answer the conversion promises.
+long ByMktime(int y, int mo, int d, int h, int mi, int s)
+{
+    LocalTime(y, mo, d, 0, 0, 0);
+    const long v = LocalTime(y, mo, d, h, mi, s);
+    return (v < INT32_MIN || v > INT32_MAX) ? -1 : v;
+}
+
+} // namespace
+
+TEST(LocalTimeConversion, SameAsMktimeOverYearsAndOffsetChanges)
+{
+    ZoneScope zone("Europe/Berlin");
+    const char* zones[] = {"Europe/Berlin", "America/New_York", "Australia/Lord_Howe", "Asia/Kolkata", "UTC"};
+    const int years[] = {1970, 1980, 1996, 2016, 2024, 2037};
+    // Changes of offset fall at 00:00, 01:00, 02:00 or 03:00 local in these
+    // zones, and Lord Howe shifts by half an hour.
+    const int times[][3] = {{0, 0, 0},   {0, 30, 0},  {0, 59, 59}, {1, 0, 0},  {1, 30, 0}, {1, 59, 59},
+                            {2, 0, 0},   {2, 15, 0},  {2, 30, 0},  {2, 59, 59}, {3, 0, 0}, {3, 30, 0},
+                            {12, 0, 0},  {23, 59, 59}};
+    for (const char* pszZone : zones)
+    {
+        zone.Set(pszZone);
+        int differences = 0;
+        for (int y : years)
+            for (int mo = 1; mo <= 12; ++mo)
+                for (int d = 1; d <= 31; ++d)
+                    for (const auto& t : times)
+                    {
+                        const long expected = ByMktime(y, mo, d, t[0], t[1], t[2]);
+                        const long actual = LocalTimeToEpoch(y, mo, d, t[0], t[1], t[2]);
+                        if (actual != expected && ++differences <= 5)
+                            ADD_FAILURE() << pszZone << " " << y << "-" << mo << "-" << d << " " << t[0] << ":"
+                                          << t[1] << ":" << t[2] << ": " << actual << ", mktime " << expected;
+                    }
+        EXPECT_EQ(differences, 0) << pszZone;
+    }
+}
+
+TEST(LocalTimeConversion, TextsOfTheCursorAndTheLimits)
+{
+    ZoneScope zone("Europe/Berlin");
+    TestSupport::TempDir tmp("corvane-localtime-");
+    CSQLite3Conn conn;
+    conn.Open(tmp.path() + "/t.db");
+    struct Case
+    {
+        const char* text;
+        long expected;
+    };
+    const Case cases[] = {
+        {"2024-03-31 01:59:59", ByMktime(2024, 3, 31, 1, 59, 59)},
+        {"2024-03-31 02:30:00", ByMktime(2024, 3, 31, 2, 30, 0)},   // skipped by the change
+        {"2024-03-31 03:00:00", ByMktime(2024, 3, 31, 3, 0, 0)},
+        {"2024-10-27 02:30:00", ByMktime(2024, 10, 27, 2, 30, 0)},  // occurs twice
+        {"2024-10-27 03:00:00", ByMktime(2024, 10, 27, 3, 0, 0)},
+        {"2024-02-30 25:61:61", ByMktime(2024, 2, 30, 25, 61, 61)}, // carried over
+        {"2038-01-19 04:14:07", 2147483647L},
+        {"2038-01-19 04:14:08", -1},
+        {"1901-12-13 21:45:52", ByMktime(1901, 12, 13, 21, 45, 52)},
+        {"0000-00-00 00:00:00", -1},
+        {"2024-05-01 12", 0},
+        {"not a date at all..", -1},
+    };
+    for (const Case& c : cases)
+    {
+        CSQLite3Recordset rs;
+        conn.Execute("SELECT ?;", rs, {c.text});
+        EXPECT_EQ(rs.GetDateTime(0), c.expected) << c.text;
+    }
+    CSQLite3Recordset rs;
+    conn.Execute("SELECT ?;", rs, {"02:30:00"});
+    EXPECT_EQ(rs.GetTime(0), ByMktime(1970, 1, 4, 2, 30, 0));
+    rs.Detach();
+    conn.Close();
 }

@@ -240,6 +240,20 @@ TEST(PermissionDataProcess, InsertRulesAndGrouping)
     EXPECT_TRUE(wraps[4].vecLSH.empty());
 }
 
+TEST(PermissionDataProcess, FailureTakenBySinkGivesFalse)
+{
+    TempDb db;
+    TempDb::Exec("DROP TABLE TInfo_UserPermission;");
+    TakingSink sink;
+    EXPECT_FALSE(CPermissionDataProcess::HasPermis(4, tagPermissionData::SendEmail));
+    EXPECT_FALSE(CPermissionDataProcess::HasPermisWithStreamLSH(4, tagPermissionData::Preview, 30));
+    EXPECT_FALSE(CPermissionDataProcess::HasPermisWithDeviceLSH(4, tagPermissionData::AudioBroadcast, 2));
+    EXPECT_FALSE(CPermissionDataProcess::InsertPermis(4, tagPermissionData::SendEmail));
+    EXPECT_FALSE(CPermissionDataProcess::InsertPermisWithStreamLSH(4, tagPermissionData::Preview, 30));
+    EXPECT_FALSE(CPermissionDataProcess::InsertPermisWithDeviceLSH(4, tagPermissionData::AudioBroadcast, 2));
+    EXPECT_GE(sink.m_iCount, 6);
+}
+
 TEST(PermissionDataProcess, Deletes)
 {
     TempDb db;

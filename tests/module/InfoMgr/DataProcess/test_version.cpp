@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "module/InfoMgr/DataProcess/DBVersion.h"
 #include "module/InfoMgr/DataProcess/SQLite3.h"
@@ -92,6 +93,25 @@ TEST(DBVersion, FailuresGiveZeroWithTheirMessage)
     // A closed connection runs nothing.
     CSQLite3Conn closed;
     EXPECT_TRUE(CVovUzoParser::GetVersion(closed).IsZero());
+}
+
+TEST(DBVersion, EachThreadKeepsItsOwnFailureText)
+{
+    TempDb db(false);
+    const std::string missing = db.Dir() + "VovUzo.db";
+    CSQLite3Conn closed;
+    CVovUzoParser::GetVersion(closed);
+    ASSERT_EQ(CVovUzoParser::m_strLastErrorMsg, "no datas in TCfg_SystemParam table.");
+    std::string strOther;
+    std::thread other([&] {
+        EXPECT_TRUE(CVovUzoParser::m_strLastErrorMsg.empty());
+        CVovUzoParser::GetVersion(missing);
+        strOther = CVovUzoParser::m_strLastErrorMsg;
+    });
+    other.join();
+    EXPECT_FALSE(strOther.empty());
+    EXPECT_NE(strOther, "no datas in TCfg_SystemParam table.");
+    EXPECT_EQ(CVovUzoParser::m_strLastErrorMsg, "no datas in TCfg_SystemParam table.");
 }
 
 TEST(DBVersion, ReadingAMissingFileCreatesNothing)

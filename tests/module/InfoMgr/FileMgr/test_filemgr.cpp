@@ -114,6 +114,18 @@ TEST_F(FileMgrTest, DeletionByPathAndWithoutFiles) {
     EXPECT_TRUE(Exists(m_strDir + "c.mp4")) << "the recording is kept";
     EXPECT_EQ(ResourceSite::CountRows("TInfo_ClipFile"), 0);
 
+    // With file deletion: a recording that is already gone is a failure, the
+    // rows and the cover go all the same.
+    AddClip("d.mp4", At(8, 4), At(8, 4), At(8, 5));
+    Touch(m_strDir + "d.jpg");
+    EXPECT_FALSE(Mgr()->DelClipFileByPath(m_strDir + "d.mp4", true));
+    EXPECT_EQ(Mgr()->GetLastDetailCode(), 0x90102u);
+    EXPECT_FALSE(Exists(m_strDir + "d.jpg"));
+    EXPECT_EQ(ResourceSite::CountRows("TInfo_ClipFile"), 0);
+    AddClip("c.mp4", At(8, 6), At(8, 6), At(8, 7));
+    EXPECT_TRUE(Mgr()->DelClipFileByPath(m_strDir + "c.mp4", true));
+    EXPECT_FALSE(Exists(m_strDir + "c.mp4"));
+
     const tagSnapshotFileData snap =
         Mgr()->AddSnapshotFile(0u, m_hStream->GetLSH(), At(8, 0), "s.jpg", m_strDir + "s.jpg", 10u);
     Touch(m_strDir + "s.jpg");

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "module/InfoMgr/DataProcess/DataProcessFixture.h"
 #include "module/InfoMgr/DeviceMgr/GroupFixture.h"
 #include "module/InfoMgr/LocalLogMgr/LocalLogMgr.h"
 #include "module/InfoMgr/UserMgr/SystemCfg.h"
@@ -45,6 +46,13 @@ public:
 class StrangeFailingCmd : public CLocalLogCmd {
 public:
     void Execute() override { throw 42; }
+};
+
+// A write whose database failure an error sink takes (no exception).
+class SinkFailingCmd : public CLocalLogCmd {
+public:
+    void Execute() override { CBaseProcess::Execute("INSERT INTO TLog_Missing VALUES (1);"); }
+    std::string Describe() const override { return "write to a missing table"; }
 };
 
 class LocalLogTest : public ::testing::Test {
@@ -104,6 +112,30 @@ TEST_F(LocalLogTest, AFailingWriteIsDroppedAndTheRestOfTheBatchKept) {
     Mgr()->ExecuteCmd();
     EXPECT_EQ(SystemContents(), (std::vector<std::string>{"before", "after", "later", "last"}));
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+}
+
+TEST_F(LocalLogTest, AFailureTakenBySinkDropsOnlyThatWrite) {
+    DataProcessTest::TakingSink sink;
+    const long lNow = static_cast<long>(time(nullptr));
+    Mgr()->AddSystemLog(lNow, tagSystemLog::Lock, "before", 1u);
+    Mgr()->AddLogCmd(new SinkFailingCmd());
+    Mgr()->AddSystemLog(lNow, tagSystemLog::UnLock, "after", 1u);
+    Mgr()->ExecuteCmd();
+    EXPECT_EQ(SystemContents(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(Mgr()->GetQueuedCount(), 0u);
+    EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+
+    // A batch that cannot begin is kept whole and written once, later.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(m_site.Db().Path().c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    Mgr()->AddSystemLog(lNow, tagSystemLog::Lock, "held", 1u);
+    Mgr()->ExecuteCmd();
+    EXPECT_EQ(Mgr()->GetQueuedCount(), 1u);
+    sqlite3_exec(pOther, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(pOther);
+    Mgr()->ExecuteCmd();
+    EXPECT_EQ(SystemContents(), (std::vector<std::string>{"before", "after", "held"}));
 }
 
 TEST_F(LocalLogTest, ABatchThatCannotBeginIsKeptForTheNextOne) {

@@ -11,6 +11,7 @@
 #include "module/InfoMgr/UserMgr/RecordSchedule.h"
 #include "module/Public/Error.h"
 #include "support/TempDb.h"
+#include "module/InfoMgr/DataProcess/DataProcessFixture.h"
 
 using namespace Corvane;
 
@@ -155,6 +156,29 @@ TEST_F(ScheduleTest, RenameIsStored) {
     ASSERT_GE(vRows.size(), 3u);
     EXPECT_STREQ(vRows[2].Name, "Night");
     EXPECT_EQ(p->GetTemplateName(), "Night");
+}
+
+TEST_F(ScheduleTest, SpanThatIsNotStoredIsNotHeldAndTheRestOfTheDayIs) {
+    // The database refuses the span that begins at 05:00.
+    Corvane::TempDb::Exec(
+        "CREATE TEMP TRIGGER RefuseFive BEFORE INSERT ON TCfg_RecordingTime WHEN NEW.BeginTime = '05:00:00' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const std::vector<CRecordingTime> vGiven = {Span(1, 2), Span(5, 6), Span(7, 8)};
+    const std::vector<CRecordingTime> vStored = {Span(1, 2), Span(7, 8)};
+    const unsigned int uDay = 2, uDayRow = 8 * 51 - 7 + uDay;
+    CRecordSchedule* p = Mgr()->GetRecordSchedule(50u);
+    ASSERT_NE(p, nullptr);
+    for (bool bSink : {false, true}) {
+        std::unique_ptr<DataProcessTest::TakingSink> pSink(bSink ? new DataProcessTest::TakingSink : nullptr);
+        p->SetRecordingTimes(vGiven, uDay);
+        std::vector<CRecordingTime> vHeld;
+        p->GetRecordingTimes(vHeld, uDay);
+        EXPECT_EQ(vHeld, vStored) << (bSink ? "with a sink" : "without a sink");
+        std::vector<tagRecordingTimeData> vRows;
+        CRecordingTimeDataProcess::SelectByScheduleLSH(vRows, uDayRow);
+        EXPECT_EQ(vRows.size(), 2u);
+    }
+    Corvane::TempDb::Exec("DROP TRIGGER RefuseFive;");
 }
 
 TEST_F(ScheduleTest, TemplateWithoutEightDaysIsInconsistent) {

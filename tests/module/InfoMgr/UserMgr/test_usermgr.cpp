@@ -5,6 +5,7 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <functional>
 #include <atomic>
 #include <thread>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "module/InfoMgr/DataProcess/PermissionDataProcess.h"
+#include "module/InfoMgr/DataProcess/StreamDataProcess.h"
 #include "module/InfoMgr/DataProcess/UserDataProcess.h"
 #include "module/InfoMgr/DeviceMgr/GroupFixture.h"
 #include "module/InfoMgr/UserMgr/UserMgr.h"
@@ -236,6 +238,94 @@ TEST_F(UserTest, FailedReplacementKeepsTheOldRights) {
     CSingleton<CErrorImplMgr>::Instance()->DelErrorImpl(&sink);
     EXPECT_EQ(Rows(m_pAdmin), iBefore);
     EXPECT_FALSE(CBaseProcess::GetSQLite3Conn()->InTransaction());
+}
+
+// The logged-in user's answers against the table's, for every type and a
+// spread of targets.
+void ExpectSameAsTable(const std::string& strWhat, const std::vector<unsigned int>& vTargets) {
+    tagUserData cur;
+    ASSERT_TRUE(CSingleton<CUserMgr>::Instance()->GetCurrentUserData(cur));
+    std::vector<PT> vTypes = CUser::DefaultPermisTypes(tagUserData::SuperAdmin);
+    vTypes.push_back(PT::NoPermission);
+    int iDifferences = 0, iGranted = 0;
+    for (PT type : vTypes)
+        for (unsigned int uTarget : vTargets) {
+            const bool bTable = CUser::VerifyPermisOf(cur.LSH, cur.Level, type, uTarget);
+            iGranted += bTable;
+            if (CSingleton<CUserMgr>::Instance()->VerifyCurUserPermis(type, uTarget) != bTable && ++iDifferences <= 3)
+                ADD_FAILURE() << strWhat << ": type " << type << " on " << uTarget << ", table " << bTable;
+        }
+    EXPECT_EQ(iDifferences, 0) << strWhat << " (" << iGranted << " granted)";
+}
+
+TEST_F(UserTest, HeldRightsEqualTheTableAfterEveryKindOfChange) {
+    Register();
+    ASSERT_TRUE(Mgr()->Login("otto", "ottopw"));
+    const std::vector<unsigned int> vTargets = {m_uCam1, m_uCam2, m_uLobby, m_uGate, kNone, 0u, 777u};
+    const auto Same = [&](const std::string& strWhat) { ExpectSameAsTable(strWhat, vTargets); };
+    tagPermissionWrap camera;
+    camera.Type = PT::PTZControl;
+    camera.vecLSH = {m_uCam1, m_uCam2};
+    tagPermissionWrap device;
+    device.Type = PT::AudioBroadcast;
+    device.vecLSH = {m_uGate};
+    tagPermissionWrap global;
+    global.Type = PT::SetRecordSchedule;
+
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"camera right set", [&] { m_pOperator->SetPermis(PT::Preview, m_uCam1); }},
+        {"device right set", [&] { m_pOperator->SetPermis(PT::DeviceParameterConfiguration, m_uLobby); }},
+        {"global right set", [&] { m_pOperator->SetPermis(PT::SendEmail, kNone); }},
+        {"camera right taken", [&] { m_pOperator->DelPermis(PT::Preview, m_uCam1); }},
+        {"global right taken", [&] { m_pOperator->DelPermis(PT::SendEmail, kNone); }},
+        {"rights assigned", [&] { m_pOperator->SetAssignedPermises({camera, device, global}); }},
+        {"all rights granted", [&] { m_pOperator->SetAllPermises(); }},
+        {"default rights", [&] { m_pOperator->SetDefaultPermises(); }},
+        {"every right taken", [&] { m_pOperator->SetAllPermises(); m_pOperator->DelAllPermises(); }},
+        {"rows written by hand",
+         [&] {
+             TempDb::Exec("INSERT INTO TInfo_UserPermission (UserLSH, PermissionType, StreamLSH, DeviceLSH) VALUES (" +
+                          std::to_string(m_pOperator->GetLSH()) + ", 1, " + std::to_string(m_uCam2) +
+                          ", NULL), (" + std::to_string(m_pOperator->GetLSH()) + ", 200, NULL, NULL);");
+         }},
+        {"camera deleted", [&] { CStreamDataProcess::DeleteByLSH(m_uCam2); }},
+        {"table emptied", [&] { m_pOperator->SetAllPermises(); CPermissionDataProcess::DeleteAll(); }},
+        {"promoted", [&] { m_pOperator->SetUserLevel(tagUserData::Administrator); m_pOperator->SetPermis(PT::CloseSoftware, kNone); }},
+        {"demoted", [&] { m_pOperator->SetUserLevel(tagUserData::Operator); }},
+        {"rolled back",
+         [&] {
+             m_pOperator->SetPermis(PT::Preview, m_uCam1);
+             // No user lock is taken inside the transaction: the database
+             // lock is the innermost one.
+             const unsigned int uOtto = m_pOperator->GetLSH();
+             CTransactionGuard trans;
+             CPermissionDataProcess::Delete(uOtto);
+             CPermissionDataProcess::InsertPermis(uOtto, PT::VoiceTalk);
+             trans.Rollback();
+         }},
+        {"refused replacement",
+         [&] {
+             TempDb::Exec("CREATE TEMP TRIGGER refuse BEFORE INSERT ON TInfo_UserPermission "
+                          "WHEN NEW.PermissionType = 101 BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+             m_pOperator->SetAssignedPermises({camera, device});
+             TempDb::Exec("DROP TRIGGER refuse;");
+         }},
+        {"other user logged in", [&] { m_pAdmin->SetPermis(PT::Snapshot, m_uCam1); Mgr()->Login("ann", "annpw"); }},
+        {"back to the first user", [&] { Mgr()->Login("otto", "ottopw"); }},
+    };
+    Same("at the start");
+    for (const auto& change : changes) {
+        change.second();
+        Same(change.first);
+    }
+
+    // Answers come from memory: a check does not reach the table.
+    m_pOperator->SetPermis(PT::Record, m_uCam1);
+    ASSERT_TRUE(Mgr()->VerifyCurUserPermis(PT::Record, m_uCam1));
+    TempDb::Exec("ALTER TABLE TInfo_UserPermission RENAME TO Moved;");
+    EXPECT_TRUE(Mgr()->VerifyCurUserPermis(PT::Record, m_uCam1));
+    EXPECT_FALSE(Mgr()->VerifyCurUserPermis(PT::Record, m_uCam2));
+    TempDb::Exec("ALTER TABLE Moved RENAME TO TInfo_UserPermission;");
 }
 
 TEST_F(UserTest, DemotionDropsAdministratorRowsOnly) {
