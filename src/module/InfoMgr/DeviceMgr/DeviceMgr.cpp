@@ -1,6 +1,7 @@
 #include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
 
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
@@ -20,16 +21,40 @@ uint64_t OwnError(unsigned int detail)
 }
 
 // Removes the object behind an owner's handle: every copy of the handle
-// reads empty (and its observers are told) before the object goes.
+// reads empty (and its observers are told) before the object goes. Called
+// with the list lock released: the destruction logs the device out and
+// notifies, and observers may read the manager.
 void UnlinkAndDestroy(CRelinkableHandle<CDevice>& hDevice)
 {
     CDevice* pDevice = nullptr;
     try {
         pDevice = hDevice.CurrentLink();
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
+        DEVICEMGR_LOG(2, "[qz][CDeviceMgr]Device handle already empty at its removal: %s", e.what());
+        return;
     }
-    hDevice.LinkTo(nullptr, true);
+    try {
+        hDevice.LinkTo(nullptr, true);
+    } catch (...) {
+        delete pDevice;
+        throw;
+    }
     delete pDevice;
+}
+
+void DestroyAll(std::vector<CRelinkableHandle<CDevice>>& vecDevices)
+{
+    std::exception_ptr pError;
+    for (CRelinkableHandle<CDevice>& hDevice : vecDevices) {
+        try {
+            UnlinkAndDestroy(hDevice);
+        } catch (...) {
+            if (!pError)
+                pError = std::current_exception();
+        }
+    }
+    if (pError)
+        std::rethrow_exception(pError);
 }
 
 tagDeviceData NewRecord()
@@ -62,16 +87,17 @@ void CDeviceMgr::InitDeviceMgr()
 
 void CDeviceMgr::UninitDeviceMgr()
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
     ClearWithoutDB();
 }
 
 void CDeviceMgr::ClearWithoutDB()
 {
-    std::vector<CRelinkableHandle<CDevice>> vecCopy;
-    vecCopy.swap(m_vecDevices);
-    for (CRelinkableHandle<CDevice>& hDevice : vecCopy)
-        UnlinkAndDestroy(hDevice);
+    std::vector<CRelinkableHandle<CDevice>> vecTaken;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        vecTaken.swap(m_vecDevices);
+    }
+    DestroyAll(vecTaken);
 }
 
 CHandle<CDevice> CDeviceMgr::CreateDeviceByIP(const std::string& strName, const std::string& strAddress,
@@ -183,11 +209,14 @@ CHandle<CDevice> CDeviceMgr::CreateDevice(tagDeviceData& data)
     return hDevice;
 }
 
-void CDeviceMgr::DeleteAt(size_t index)
+void CDeviceMgr::DeleteAt(size_t index, std::unique_lock<std::shared_mutex>& lock)
 {
     CRelinkableHandle<CDevice> hDevice = m_vecDevices[index];
+    // Row first (with its channels and what hangs off them), then the list
+    // entry; the object goes with the list lock released.
     CDeviceDataProcess::DeleteByLSH(hDevice->GetLSH());
     m_vecDevices.erase(m_vecDevices.begin() + static_cast<std::ptrdiff_t>(index));
+    lock.unlock();
     UnlinkAndDestroy(hDevice);
 }
 
@@ -198,7 +227,7 @@ void CDeviceMgr::Delete(unsigned int uiIndex)
         SetLastErrorCode(OwnError(ERR_INDEX_OUT_OF_RANGE));
         return;
     }
-    DeleteAt(uiIndex);
+    DeleteAt(uiIndex, lock);
 }
 
 void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
@@ -206,7 +235,7 @@ void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
     std::unique_lock<std::shared_mutex> lock(m_lock);
     for (size_t i = 0; i < m_vecDevices.size(); ++i) {
         if (m_vecDevices[i] == hDevice) {
-            DeleteAt(i);
+            DeleteAt(i, lock);
             return;
         }
     }
@@ -215,9 +244,13 @@ void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
 
 void CDeviceMgr::DeleteAll()
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
-    ClearWithoutDB();
-    CDeviceDataProcess::DeleteAll();
+    std::vector<CRelinkableHandle<CDevice>> vecTaken;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        CDeviceDataProcess::DeleteAll();
+        vecTaken.swap(m_vecDevices);
+    }
+    DestroyAll(vecTaken);
 }
 
 int CDeviceMgr::FindDeviceIndex(const CHandle<CDevice>& hDevice) const

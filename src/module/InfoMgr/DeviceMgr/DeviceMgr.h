@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@ namespace Corvane {
 
 // Owner of every encoding device. Reached through
 // CSingleton<CDeviceMgr>::Instance(); loaded after the NVR manager at module
-// start. Readers take the list lock shared, changes take it exclusively.
+// start. Readers take the list lock shared, changes take it exclusively;
+// devices are destroyed after it is released, so that their logout and
+// notifications may read the manager.
 class CDeviceMgr : public CBaseErrorCode
 {
 public:
@@ -82,7 +85,7 @@ private:
                                               bool bIsIP);
     CHandle<CDevice> CreateDevice(tagDeviceData& data);
     void ClearWithoutDB();
-    void DeleteAt(size_t index);
+    void DeleteAt(size_t index, std::unique_lock<std::shared_mutex>& lock);
     template <class Match>
     CHandle<CDevice> FindIf(Match match) const;
 
