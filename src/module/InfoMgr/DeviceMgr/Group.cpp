@@ -169,8 +169,7 @@ CHandle<CStream> CGroup::CreateStream(unsigned int uChannelLSH, unsigned long ul
         hStream = CreateStreamWithoutNotify(hDevice, hChannel, ulPos);
     }
     RegisterPendingDevices();
-    if (!hStream.IsEmpty()) NotifyObservers(StateStreamsAdded, StreamList{hStream});
-    return hStream;
+    return AnnounceNewStream(hStream);
 }
 
 CHandle<CStream> CGroup::CreateStream(const CHandle<CChannel>& hChannel, unsigned long ulPos) {
@@ -183,8 +182,7 @@ CHandle<CStream> CGroup::CreateStream(const CHandle<CChannel>& hChannel, unsigne
         hStream = CreateStreamWithoutNotify(hDevice, hChannel, ulPos);
     }
     RegisterPendingDevices();
-    if (!hStream.IsEmpty()) NotifyObservers(StateStreamsAdded, StreamList{hStream});
-    return hStream;
+    return AnnounceNewStream(hStream);
 }
 
 CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevice, const CHandle<CChannel>& hChannel,
@@ -209,12 +207,34 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
     data.Sequence = -1;
     CStreamDataProcess::InsertInto(data);
     if (data.LSH == kNone) return CHandle<CStream>();
-    CHandle<CStream> hStream(new CStream(data, hChannel, this), true);
+    CHandle<CStream> hStream;
+    try {
+        hStream = CHandle<CStream>(new CStream(data, hChannel, this), true);
+    } catch (const CHandleException& e) {
+        // A login removed the channel meanwhile: its camera goes with it.
+        WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__,
+                 "[qz][CGroup::CreateStreamWithoutNotify]Channel %u went while its camera was created: %s",
+                 uChannelLSH, e.what());
+        CStreamDataProcess::DeleteByLSH(data.LSH);
+        return CHandle<CStream>();
+    }
     if (ulPos < m_vStreams.size())
         m_vStreams.insert(m_vStreams.begin() + static_cast<long>(ulPos), hStream);
     else
         m_vStreams.push_back(hStream);
     AddToDevice(hDevice, hStream);
+    return hStream;
+}
+
+CHandle<CStream> CGroup::AnnounceNewStream(const CHandle<CStream>& hStream) {
+    if (hStream.IsEmpty()) return hStream;
+    if (hStream->GetChannel().IsEmpty()) {
+        // The channel went before this group observed its device, so the
+        // device's removal notice did not reach the new stream.
+        Delete(hStream);
+        return CHandle<CStream>();
+    }
+    NotifyObservers(StateStreamsAdded, StreamList{hStream});
     return hStream;
 }
 

@@ -76,6 +76,7 @@ public:
     void RegisterPendingDevices();
 
 private:
+    CHandle<CStream> AnnounceNewStream(const CHandle<CStream>& hStream);
     using StreamHandle = CRelinkableHandle<CStream>;
     using DeviceMap = std::map<CHandle<CDevice>, std::vector<CHandle<CStream>>>;
 
