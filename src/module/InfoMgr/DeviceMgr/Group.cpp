@@ -187,7 +187,17 @@ CHandle<CStream> CGroup::CreateStream(const CHandle<CChannel>& hChannel, unsigne
 
 CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevice, const CHandle<CChannel>& hChannel,
                                                    unsigned long ulPos) {
-    const unsigned int uChannelLSH = hChannel->GetLSH();
+    unsigned int uChannelLSH = kNone;
+    std::string strName;
+    try {
+        uChannelLSH = hChannel->GetLSH();
+        strName = hDevice->GetName() + "_" + hChannel->GetChannelData().Name;
+    } catch (const CHandleException& e) {
+        // A login removed the channel, or the device went, after the lookup.
+        WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__,
+                 "[qz][CGroup::CreateStreamWithoutNotify]No camera created, its channel went: %s", e.what());
+        return CHandle<CStream>();
+    }
     auto it = m_mapDevices.find(hDevice);
     if (it != m_mapDevices.end()) {
         for (const auto& hExisting : it->second) {
@@ -196,7 +206,7 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
     }
     tagStreamData data;
     data.LSH = kNone;
-    CopyToField(data.Name, hDevice->GetName() + "_" + hChannel->GetChannelData().Name);
+    CopyToField(data.Name, strName);
     data.GroupLSH = m_data.LSH;
     data.ChannelLSH = uChannelLSH;
     data.StreamType = tagStreamData::MainStream;
