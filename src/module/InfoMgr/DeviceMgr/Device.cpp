@@ -78,7 +78,8 @@ CDevice::~CDevice()
 {
     try {
         Logout();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        DEVICE_LOG(1, "[qz][CDevice]An observer of device %u failed during its final logout: %s", m_uiLSH, e.what());
     }
     for (;;) {
         {
@@ -91,7 +92,9 @@ CDevice::~CDevice()
     try {
         ChannelLock lock(m_channelLock);
         ClearWithoutDB(lock);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        DEVICE_LOG(1, "[qz][CDevice]An observer of device %u failed while its channels were destroyed: %s", m_uiLSH,
+                   e.what());
     }
 }
 
@@ -481,29 +484,14 @@ void CDevice::RemoveChannels(std::vector<CRelinkableHandle<CChannel>>& vecRemove
 
 void CDevice::ClearWithoutDB(ChannelLock& lock)
 {
-    std::vector<CRelinkableHandle<CChannel>> vecCopy = m_vecChannels;
-    lock.unlock();
-    for (CRelinkableHandle<CChannel>& hChannel : vecCopy) {
-        try {
-            hChannel->NotifyObservers(CObservableChannel::StatePreDelete);
-        } catch (const CHandleException&) {
-        }
-    }
-    lock.lock();
-    vecCopy = m_vecChannels;
-    m_vecChannels.clear();
+    // The counts go first, so they never exceed the list while it empties.
+    std::vector<CRelinkableHandle<CChannel>> vecAll = m_vecChannels;
     m_uiAnalogCount = 0;
     m_uiIPCount = 0;
-    lock.unlock();
-    for (CRelinkableHandle<CChannel>& hChannel : vecCopy)
-        UnlinkAndDestroy(hChannel);
-    try {
-        NotifyObservers(StateChannelsDeleted);
-    } catch (...) {
-        lock.lock();
-        throw;
-    }
-    lock.lock();
+    std::exception_ptr pError;
+    RemoveChannels(vecAll, lock, pError);
+    if (pError)
+        std::rethrow_exception(pError);
 }
 
 void CDevice::DisableChannels(ChannelLock& lock)
@@ -519,7 +507,8 @@ void CDevice::DisableChannels(ChannelLock& lock)
     for (CRelinkableHandle<CChannel>& hChannel : vecChannels) {
         try {
             hChannel->Disable();
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            DEVICE_LOG(2, "[qz][CDevice]Channel of device %u went before it was disabled: %s", m_uiLSH, e.what());
         }
     }
     lock.lock();

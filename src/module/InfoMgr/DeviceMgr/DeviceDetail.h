@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "module/InfoMgr/NVRMgr/ModelText.h"
+#include "module/Log/LogService.h"
 
 #include "module/Public/Error.h"
 #include "module/Public/Handle.h"
@@ -106,8 +107,11 @@ void UnlinkAndDestroy(CRelinkableHandle<T>& hObject)
     T* pObject = nullptr;
     try {
         pObject = hObject.CurrentLink();
-    } catch (const CHandleException&) {
-        return;  // emptied by another thread meanwhile: the object is its
+    } catch (const CHandleException& e) {
+        // Emptied meanwhile by the thread that destroys the object.
+        WriteLog(LOG_LEVEL_DBG, "src/module/InfoMgr/DeviceMgr/Device", __LINE__, "[qz][CDevice]Object already removed: %s",
+                 e.what());
+        return;
     }
     try {
         hObject.LinkTo(nullptr, true);

@@ -181,8 +181,10 @@ CEmap::CEmap(const tagEmapData& data, const CHandle<CGroup>& hGroup)
 CEmap::~CEmap() {
     try {
         ClearWithoutDB();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Observers' failures must not escape a destructor.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CEmap::~CEmap]Observer of map %u failed: %s", m_uLSH,
+                 e.what());
     }
 }
 
@@ -197,7 +199,9 @@ void CEmap::ClearWithoutDB() {
     for (auto& hSpot : vSpots) {
         try {
             UnregisterWith(hSpot->GetStream().GetLink());
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CEmap::ClearWithoutDB]Hot spot of map %u already gone: %s",
+                     m_uLSH, e.what());
         }
         Release<CHotSpot>(hSpot);
     }

@@ -122,7 +122,9 @@ void CEmapMgr::DropZonesLeadingTo(unsigned int uEmapLSH) {
     for (auto& hEmap : vEmaps) {
         try {
             hEmap->DropZonesLeadingTo(uEmapLSH);
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CEmapMgr::DropZonesLeadingTo]Map already gone: %s",
+                     e.what());
         }
     }
 }

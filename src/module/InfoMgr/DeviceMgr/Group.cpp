@@ -74,8 +74,10 @@ CGroup::~CGroup() {
     try {
         GroupLock lock(m_lock);
         ClearWithoutDB(lock);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Observers' failures must not escape a destructor.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CGroup::~CGroup]Observer of group %u failed: %s", m_data.LSH,
+                 e.what());
     }
 }
 
@@ -368,7 +370,9 @@ void CGroup::ClearWithoutDB(GroupLock& lock) {
     for (auto& hStream : vAll) {
         try {
             hStream->PreDelete();
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CGroup::ClearWithoutDB]Stream of group %u already gone: %s",
+                     m_data.LSH, e.what());
         }
     }
     lock.lock();

@@ -7,6 +7,7 @@
 #include "module/InfoMgr/DeviceMgr/Channel.h"
 #include "module/InfoMgr/DeviceMgr/Group.h"
 #include "module/InfoMgr/NVRMgr/SMSMgr.h"
+#include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 #include "module/Public/Singleton.h"
 
@@ -14,6 +15,7 @@ namespace Corvane {
 
 namespace {
 
+const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Stream";
 const unsigned int kNone = static_cast<unsigned int>(-1);
 
 bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
@@ -38,16 +40,20 @@ CStream::~CStream() {
         if (!m_hChannel.IsEmpty()) {
             if (m_hChannel->IsEnabled()) NotifyObservers(StateDisabled);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An observer's failure must not stop the destruction.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CStream::~CStream]Observer of stream %u failed: %s", m_uLSH,
+                 e.what());
     }
     try {
         if (!m_hChannel.IsEmpty()) {
             UnregisterWith(m_hChannel.GetLink());
             m_hChannel->RemoveStream(this);
         }
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
         // The channel went away meanwhile.
+        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CStream::~CStream]Channel of stream %u already gone: %s",
+                 m_uLSH, e.what());
     }
 }
 
