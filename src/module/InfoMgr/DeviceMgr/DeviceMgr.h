@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <mutex>
 #include <shared_mutex>
 #include <string>
@@ -83,7 +84,9 @@ private:
                                               unsigned short usPort, const std::string& strUserName,
                                               const std::string& strPassword, const std::string& strMulticast,
                                               bool bIsIP);
-    CHandle<CDevice> CreateDevice(tagDeviceData& data);
+    using Conflict = std::function<bool(const tagDeviceData&)>;
+    bool HasConflict(const Conflict& conflict) const;
+    CHandle<CDevice> CreateDevice(tagDeviceData& data, const Conflict& conflict, unsigned int uiError);
     void ClearWithoutDB();
     void DeleteAt(size_t index, std::unique_lock<std::shared_mutex>& lock);
     template <class Match>
