@@ -456,11 +456,17 @@ std::string CGroup::GetName() const {
 bool CGroup::SetGroupName(const std::string& strName) {
     if (strName.empty()) return false;
     {
-        std::lock_guard<std::mutex> lock(m_nameMutex);
-        if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
-        tagGroupData data = m_data;
+        // The name mutex only guards the copy; the write mutex orders writers.
+        std::lock_guard<std::mutex> writer(m_writeMutex);
+        tagGroupData data;
+        {
+            std::lock_guard<std::mutex> lock(m_nameMutex);
+            if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
+            data = m_data;
+        }
         CopyToField(data.Name, strName);
         CGroupDataProcess::Update(data);
+        std::lock_guard<std::mutex> lock(m_nameMutex);
         m_data = data;
     }
     NotifyObservers(StateNameChanged);
@@ -469,12 +475,17 @@ bool CGroup::SetGroupName(const std::string& strName) {
 
 bool CGroup::SetGroupIndex(const std::string& strIndex) {
     if (strIndex.empty()) return false;
-    std::lock_guard<std::mutex> lock(m_nameMutex);
-    if (TextEquals(m_data.GroupIndex, sizeof(m_data.GroupIndex), strIndex)) return true;
-    tagGroupData data = m_data;
+    std::lock_guard<std::mutex> writer(m_writeMutex);
+    tagGroupData data;
+    {
+        std::lock_guard<std::mutex> lock(m_nameMutex);
+        if (TextEquals(m_data.GroupIndex, sizeof(m_data.GroupIndex), strIndex)) return true;
+        data = m_data;
+    }
     CopyToField(data.GroupIndex, strIndex);
     if (CGroupDataProcess::IsGroupIndexExist(data.GroupIndex)) return false;
     CGroupDataProcess::Update(data);
+    std::lock_guard<std::mutex> lock(m_nameMutex);
     m_data = data;
     return true;
 }
