@@ -23,9 +23,11 @@ namespace Corvane {
 // owns its channels (analog, then IP, then zero channels) and, while logged
 // in, its alarm inputs. State codes: CObservableDevice::StateType.
 //
-// Lock order: the device lock before the channel lock. Readers of the record
-// and of the login state take a short record mutex of their own, so they can
-// run from any thread and from observers.
+// Lock order (module/LOCKING.md): the device lock before the channel lock.
+// Readers of the record and of the login state take a short record mutex of
+// their own, so they can run from any thread and from observers. A change of
+// the channel set is stored in one transaction that holds no channel's lock
+// but its write mutex; notifications follow after it.
 class CDevice : public CObservableDevice, public CBaseErrorCode
 {
 public:
