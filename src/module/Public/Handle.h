@@ -6,15 +6,27 @@
 // and passes each of its notifications on, so code that holds a handle can
 // watch the object through the handle (RegisterWith(handle.GetLink())).
 //
-// Lock order: a handle's lock before its link's lock. Both are recursive.
+// A call through a handle (handle->Call()) pins the target for the length
+// of the call: the owner's removal (LinkTo(nullptr, ...)) returns only once
+// no other thread is inside a call through that link, so the object it then
+// deletes is no longer in use. Pins of the removing thread itself are not
+// waited for. CurrentLink() gives the bare pointer without a pin, for owners
+// that keep the object alive by other means.
+//
+// Lock order: a handle's lock before its link's lock. Both are recursive and
+// neither is held while observers are called or while a removal waits.
 #pragma once
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "module/Public/Observer.h"
 #include "platform/kivo/Kivo.h"
@@ -86,6 +98,36 @@ public:
             if (pTarget != nullptr && bObserve)
                 RegisterWith(static_cast<CObservable*>(pTarget));
             NotifyObservers();
+            if (pTarget == nullptr && pOld != nullptr)
+                WaitForOtherPins();
+        }
+
+        // Pins the target for one call; throws like Target() when empty.
+        T* Pin()
+        {
+            std::lock_guard<Kivo_Mutex> lock(m_mutex);
+            if (m_bEmpty || m_pTarget == nullptr)
+                throw CGeneralHandleException<T>("empty Handle cannot be dereferenced");
+            const std::thread::id self = std::this_thread::get_id();
+            auto it = std::find_if(m_vecPins.begin(), m_vecPins.end(),
+                                   [&](const std::pair<std::thread::id, int>& pin) { return pin.first == self; });
+            if (it == m_vecPins.end())
+                m_vecPins.emplace_back(self, 1);
+            else
+                ++it->second;
+            return m_pTarget;
+        }
+
+        void Unpin()
+        {
+            std::lock_guard<Kivo_Mutex> lock(m_mutex);
+            const std::thread::id self = std::this_thread::get_id();
+            auto it = std::find_if(m_vecPins.begin(), m_vecPins.end(),
+                                   [&](const std::pair<std::thread::id, int>& pin) { return pin.first == self; });
+            if (it == m_vecPins.end() || --it->second > 0)
+                return;
+            m_vecPins.erase(it);
+            m_cvUnpinned.notify_all();
         }
 
         void MarkEmpty()
@@ -109,10 +151,39 @@ public:
         }
 
     private:
+        void WaitForOtherPins()
+        {
+            const std::thread::id self = std::this_thread::get_id();
+            std::unique_lock<Kivo_Mutex> lock(m_mutex);
+            m_cvUnpinned.wait(lock, [&] {
+                return std::all_of(m_vecPins.begin(), m_vecPins.end(),
+                                   [&](const std::pair<std::thread::id, int>& pin) { return pin.first == self; });
+            });
+        }
+
         mutable Kivo_Mutex m_mutex;
         bool m_bEmpty = true;
         T* m_pTarget = nullptr;
         bool m_bObserve = false;
+        // Threads inside a call through this link, with their depth.
+        std::vector<std::pair<std::thread::id, int>> m_vecPins;
+        std::condition_variable_any m_cvUnpinned;
+    };
+
+    // The target of one call through the handle, pinned until the end of
+    // the full expression.
+    class CPinned
+    {
+    public:
+        explicit CPinned(std::shared_ptr<CLink> pLink) : m_pLink(std::move(pLink)), m_pTarget(m_pLink->Pin()) {}
+        ~CPinned() { m_pLink->Unpin(); }
+        CPinned(const CPinned&) = delete;
+        CPinned& operator=(const CPinned&) = delete;
+        T* operator->() const { return m_pTarget; }
+
+    private:
+        std::shared_ptr<CLink> m_pLink;
+        T* m_pTarget;
     };
 
     // An empty handle with a link of its own.
@@ -138,9 +209,9 @@ public:
 
     ~CHandle() = default;
 
-    // The current target; throws CGeneralHandleException<T> when empty. Use
-    // the pointer for the current operation only, never store it.
-    T* operator->() const { return CurrentLink(); }
+    // The current target, pinned for the call; throws
+    // CGeneralHandleException<T> when empty.
+    CPinned operator->() const { return CPinned(SharedLink()); }
 
     T* CurrentLink() const
     {
@@ -199,10 +270,11 @@ public:
     // unlinks: the handle reads empty while the link's observers are told.
     void LinkTo(T* pTarget, bool bObserve)
     {
-        std::lock_guard<Kivo_Mutex> lock(this->m_mutex);
+        // The handle's lock is not held while the link notifies and waits.
+        std::shared_ptr<typename CHandle<T>::CLink> pLink = this->SharedLink();
         if (pTarget == nullptr)
-            this->m_pLink->MarkEmpty();
-        this->m_pLink->LinkTo(pTarget, bObserve);
+            pLink->MarkEmpty();
+        pLink->LinkTo(pTarget, bObserve);
     }
 };
 

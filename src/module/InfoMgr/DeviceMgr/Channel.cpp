@@ -10,12 +10,14 @@
 #include "module/InfoMgr/DeviceMgr/Device.h"
 #include "module/InfoMgr/NVRMgr/ModelText.h"
 #include "module/InfoMgr/NVRMgr/NVRMgr.h"
+#include "module/Log/LogService.h"
 #include "module/Public/Singleton.h"
 
 namespace Corvane {
 
 namespace {
 
+const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Channel";
 const unsigned int kZeroChanCfgSize = 48;
 const unsigned int kPicCfgSize = 7752;
 const unsigned int kZeroZoomSize = 76;
@@ -73,12 +75,33 @@ CChannel::CChannel(const tagChannelData& data, const CDevice* pHost, bool bEnabl
     }
 }
 
+CChannel::CChannel(const tagChannelData& data, const CDevice* pHost, NewRow)
+    : m_b3DPosition(0),
+      m_bRecordingPattern(false),
+      m_bRunningPattern(false),
+      m_uiLSH(data.LSH),
+      m_struChannelData(data),
+      m_pHost(pHost),
+      m_bEnabled(false),
+      m_iPTZSpeed(1)
+{
+}
+
+void CChannel::TakeRecord(const tagChannelData& data)
+{
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
+    m_struChannelData = data;
+}
+
 CChannel::~CChannel()
 {
     if (m_bEnabled.exchange(false)) {
         try {
             NotifyObservers(StateDisabled);
-        } catch (...) {
+        } catch (const std::exception& e) {
+            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
+                     "[qz][CChannel::~CChannel]An observer of channel %u failed on its last notification: %s", m_uiLSH,
+                     e.what());
         }
     }
     m_pHost = nullptr;
@@ -86,8 +109,11 @@ CChannel::~CChannel()
 
 void CChannel::LoadPresets()
 {
+    // Read before the preset mutex is taken: the database mutex is innermost.
+    std::vector<tagPresetData> vecPresets;
+    CPresetDataProcess::SeletByChannelLSH(vecPresets, m_uiLSH);
     std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
-    CPresetDataProcess::SeletByChannelLSH(m_vecPresets, m_uiLSH);
+    m_vecPresets.swap(vecPresets);
 }
 
 void CChannel::Enable()
@@ -108,53 +134,61 @@ tagChannelData CChannel::GetChannelData() const
     return m_struChannelData;
 }
 
-void CChannel::WriteRecord(const tagChannelData& data)
+template <class Change>
+bool CChannel::ChangeRecord(Change change)
 {
+    std::lock_guard<Kivo_Mutex> writer(m_writeMutex);
+    tagChannelData data = GetChannelData();
+    if (!change(data))
+        return false;
+    // Readers keep the old record until the row holds the new one.
     CChannelDataProcess::Update(data);
+    std::unique_lock<std::shared_mutex> lock(m_dataLock);
     m_struChannelData = data;
+    return true;
 }
 
 void CChannel::SetChannelNo(unsigned int uiChannelNo)
 {
-    std::unique_lock<std::shared_mutex> lock(m_dataLock);
-    if (static_cast<unsigned int>(m_struChannelData.ChannelNo) == uiChannelNo)
-        return;
-    tagChannelData data = m_struChannelData;
-    data.ChannelNo = static_cast<int>(uiChannelNo);
-    WriteRecord(data);
+    ChangeRecord([&](tagChannelData& data) {
+        if (static_cast<unsigned int>(data.ChannelNo) == uiChannelNo)
+            return false;
+        data.ChannelNo = static_cast<int>(uiChannelNo);
+        return true;
+    });
 }
 
 void CChannel::SetChannelType(int iChannelType)
 {
-    std::unique_lock<std::shared_mutex> lock(m_dataLock);
-    if (m_struChannelData.ChannelType == iChannelType)
-        return;
-    tagChannelData data = m_struChannelData;
-    data.ChannelType = iChannelType;
-    WriteRecord(data);
+    ChangeRecord([&](tagChannelData& data) {
+        if (data.ChannelType == iChannelType)
+            return false;
+        data.ChannelType = iChannelType;
+        return true;
+    });
 }
 
 bool CChannel::SetChannelName(const std::string& strName)
 {
     if (strName.empty())
         return false;
-    std::unique_lock<std::shared_mutex> lock(m_dataLock);
-    if (ModelText::EqualPrefix(m_struChannelData.Name, strName.substr(0, 64), 65))
+    ChangeRecord([&](tagChannelData& data) {
+        if (ModelText::EqualPrefix(data.Name, strName.substr(0, 64), 65))
+            return false;
+        ModelText::Copy(data.Name, strName, 64);
         return true;
-    tagChannelData data = m_struChannelData;
-    ModelText::Copy(data.Name, strName, 64);
-    WriteRecord(data);
+    });
     return true;
 }
 
 void CChannel::SetPicturePath(const std::string& strPath)
 {
-    std::unique_lock<std::shared_mutex> lock(m_dataLock);
-    if (ModelText::EqualPrefix(m_struChannelData.PicturePath, strPath.substr(0, 256), 257))
-        return;
-    tagChannelData data = m_struChannelData;
-    ModelText::Copy(data.PicturePath, strPath, 256);
-    WriteRecord(data);
+    ChangeRecord([&](tagChannelData& data) {
+        if (ModelText::EqualPrefix(data.PicturePath, strPath.substr(0, 256), 257))
+            return false;
+        ModelText::Copy(data.PicturePath, strPath, 256);
+        return true;
+    });
 }
 
 bool CChannel::RefreshChannelName()
@@ -179,12 +213,12 @@ bool CChannel::RefreshChannelName()
     if (!Gb2312ToUtf8(ModelText::FromBytes(vecPic.data() + 4, 32), strName))
         return false;
     if (!strName.empty()) {
-        std::unique_lock<std::shared_mutex> lock(m_dataLock);
-        if (!ModelText::EqualPrefix(m_struChannelData.Name, strName.substr(0, 64), 65)) {
-            tagChannelData data = m_struChannelData;
+        ChangeRecord([&](tagChannelData& data) {
+            if (ModelText::EqualPrefix(data.Name, strName.substr(0, 64), 65))
+                return false;
             ModelText::Copy(data.Name, strName, 64);
-            WriteRecord(data);
-        }
+            return true;
+        });
     }
     return true;
 }
@@ -194,24 +228,29 @@ void CChannel::SetNVR(const CHandle<CNVR>& hNVR)
     CHandle<CNVR> hOld;
     bool bHadLink = false;
     const bool bHasLink = !hNVR.IsEmpty();
-    {
-        std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
-        if (hNVR == m_hNVR)
-            return;
-        hOld = m_hNVR;
-        bHadLink = !m_hNVR.IsEmpty();
-        m_hNVR = hNVR;
-        unsigned int uiNVRLSH = static_cast<unsigned int>(-1);
-        if (bHasLink) {
-            try {
-                uiNVRLSH = hNVR->GetLSH();
-            } catch (const CHandleException&) {
-            }
+    unsigned int uiNVRLSH = static_cast<unsigned int>(-1);
+    if (bHasLink) {
+        try {
+            uiNVRLSH = hNVR->GetLSH();
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CChannel::SetNVR]NVR for channel %u went meanwhile: %s",
+                     m_uiLSH, e.what());
         }
-        std::unique_lock<std::shared_mutex> dataLock(m_dataLock);
-        tagChannelData data = m_struChannelData;
-        data.NVRLSH = uiNVRLSH;
-        WriteRecord(data);
+    }
+    {
+        std::lock_guard<Kivo_Mutex> writer(m_writeMutex);
+        {
+            std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
+            if (hNVR == m_hNVR)
+                return;
+            hOld = m_hNVR;
+            bHadLink = !m_hNVR.IsEmpty();
+            m_hNVR = hNVR;
+        }
+        ChangeRecord([&](tagChannelData& data) {
+            data.NVRLSH = uiNVRLSH;
+            return true;
+        });
     }
     // Registrations change outside the link mutex: an NVR notifying this
     // channel holds its own list lock while Update waits for that mutex.
@@ -233,23 +272,31 @@ CHandle<CNVR> CChannel::GetNVR() const
 
 void CChannel::Update()
 {
-    std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
-    if (m_hNVR.IsEmpty()) {
+    const CHandle<CNVR> hNVR = GetNVR();
+    if (hNVR.IsEmpty()) {
+        bool bUnlinked = false;
         {
-            std::unique_lock<std::shared_mutex> dataLock(m_dataLock);
-            if (m_struChannelData.NVRLSH == static_cast<unsigned int>(-1))
-                return;
-            tagChannelData data = m_struChannelData;
-            data.NVRLSH = static_cast<unsigned int>(-1);
-            WriteRecord(data);
+            std::lock_guard<Kivo_Mutex> writer(m_writeMutex);
+            // A link set meanwhile by SetNVR wins.
+            if (GetNVR().IsEmpty()) {
+                bUnlinked = ChangeRecord([](tagChannelData& data) {
+                    if (data.NVRLSH == static_cast<unsigned int>(-1))
+                        return false;
+                    data.NVRLSH = static_cast<unsigned int>(-1);
+                    return true;
+                });
+            }
         }
-        NotifyObservers(StateNVRUnlinked);
+        if (bUnlinked)
+            NotifyObservers(StateNVRUnlinked);
         return;
     }
     try {
-        if (m_hNVR->GetState() == CObservableNVR::StateLoggedOut)
+        if (hNVR->GetState() == CObservableNVR::StateLoggedOut)
             NotifyObservers(StateNVRLoggedOut);
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
+        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CChannel::Update]NVR of channel %u went during its notification: %s", m_uiLSH,
+                   e.what());
     }
 }
 
@@ -286,11 +333,18 @@ bool CChannel::SetPresetName(const std::string& strName, unsigned int uiNumber)
 {
     if (uiNumber < 1 || uiNumber > s_uPresetCount)
         return false;
-    std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+    // The write mutex keeps two namings from both adding the missing rows;
+    // the preset mutex is held only to copy, never across the database.
+    std::lock_guard<Kivo_Mutex> writer(m_writeMutex);
+    std::vector<tagPresetData> vecStored;
+    {
+        std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+        vecStored = m_vecPresets;
+    }
     std::vector<bool> vecHave(s_uPresetCount + 1, false);
     std::vector<tagPresetData> vecPresets;
     vecPresets.reserve(s_uPresetCount);
-    for (const tagPresetData& preset : m_vecPresets) {
+    for (const tagPresetData& preset : vecStored) {
         // Keep one row per number in range; rows edited in from outside
         // with other numbers stay in the table but are not used.
         if (preset.PresetNo >= 1 && preset.PresetNo <= static_cast<int>(s_uPresetCount) &&
@@ -312,15 +366,21 @@ bool CChannel::SetPresetName(const std::string& strName, unsigned int uiNumber)
             CPresetDataProcess::InsertInto(preset);
             vecPresets.push_back(preset);
         }
-        trans.Commit();
+        if (!trans.Commit())
+            return false;
     }
     std::sort(vecPresets.begin(), vecPresets.end(),
               [](const tagPresetData& a, const tagPresetData& b) { return a.PresetNo < b.PresetNo; });
-    m_vecPresets.swap(vecPresets);
+    {
+        // The added rows are kept even when the naming below fails.
+        std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
+        m_vecPresets = vecPresets;
+    }
 
-    tagPresetData preset = m_vecPresets[uiNumber - 1];
+    tagPresetData preset = vecPresets[uiNumber - 1];
     ModelText::Copy(preset.Name, strName, 64);
     CPresetDataProcess::Update(preset);
+    std::lock_guard<Kivo_Mutex> lock(m_presetMutex);
     m_vecPresets[uiNumber - 1] = preset;
     return true;
 }
@@ -341,29 +401,28 @@ bool CChannel::SetZeroState(float fX, float fY, bool bZoom)
 {
     if (!m_bEnabled.load())
         return false;
-    std::unique_lock<std::shared_mutex> lock(m_dataLock);
-    if (m_struChannelData.ChannelType != CHANNEL_ZERO)
+    const tagChannelData data = GetChannelData();
+    if (data.ChannelType != CHANNEL_ZERO)
         return false;
     const int lUserID = GetHostDeviceUserID();
     std::vector<unsigned char> vecZoom(kZeroZoomSize);
-    if (!GetConfig(lUserID, ORBNET_GET_ZERO_ZOOM, m_struChannelData.ChannelNo, vecZoom))
+    if (!GetConfig(lUserID, ORBNET_GET_ZERO_ZOOM, data.ChannelNo, vecZoom))
         return false;
     std::memcpy(vecZoom.data() + 4, &fX, sizeof fX);
     std::memcpy(vecZoom.data() + 8, &fY, sizeof fY);
     vecZoom[12] = bZoom ? 1 : 0;
-    return ORBNET_SetDVRConfig(lUserID, ORBNET_SET_ZERO_ZOOM, m_struChannelData.ChannelNo, vecZoom.data(),
-                               kZeroZoomSize) != 0;
+    return ORBNET_SetDVRConfig(lUserID, ORBNET_SET_ZERO_ZOOM, data.ChannelNo, vecZoom.data(), kZeroZoomSize) != 0;
 }
 
 bool CChannel::GetZeroState(float& fX, float& fY, bool& bZoom)
 {
     if (!m_bEnabled.load())
         return false;
-    std::shared_lock<std::shared_mutex> lock(m_dataLock);
-    if (m_struChannelData.ChannelType != CHANNEL_ZERO)
+    const tagChannelData data = GetChannelData();
+    if (data.ChannelType != CHANNEL_ZERO)
         return false;
     std::vector<unsigned char> vecZoom(kZeroZoomSize);
-    if (!GetConfig(GetHostDeviceUserID(), ORBNET_GET_ZERO_ZOOM, m_struChannelData.ChannelNo, vecZoom))
+    if (!GetConfig(GetHostDeviceUserID(), ORBNET_GET_ZERO_ZOOM, data.ChannelNo, vecZoom))
         return false;
     std::memcpy(&fX, vecZoom.data() + 4, sizeof fX);
     std::memcpy(&fY, vecZoom.data() + 8, sizeof fY);

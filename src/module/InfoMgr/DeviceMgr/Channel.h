@@ -3,6 +3,7 @@
 #include <atomic>
 #include <list>
 #include <map>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -24,6 +25,11 @@ class CStream;
 // One video channel of an encoding device (analog, IP or zero channel).
 // Created, owned and destroyed by its CDevice only. Observes the NVR it is
 // linked to. State codes: CObservableChannel::StateType.
+//
+// Locks (see module/LOCKING.md): the write mutex serialises the changes of
+// the channel's rows and is held while they are written; the data, NVR,
+// preset and stream mutexes only guard copies and are never held while the
+// database, the device library or an observer is called.
 class CChannel : public CObservableChannel, public CObserver
 {
 public:
@@ -91,7 +97,21 @@ public:
     std::atomic<bool> m_bRunningPattern;
 
 private:
-    void WriteRecord(const tagChannelData& data);
+    friend class CDevice;
+    struct NewRow
+    {
+    };
+    // A channel of a row its device has just inserted: no presets to read.
+    CChannel(const tagChannelData& data, const CDevice* pHost, NewRow);
+    // For a change that the device stores in its own transaction: the write
+    // lock is taken before the transaction and held until TakeRecord.
+    std::unique_lock<Kivo_Mutex> LockWrites() const { return std::unique_lock<Kivo_Mutex>(m_writeMutex); }
+    void TakeRecord(const tagChannelData& data);
+
+    // Runs change on a copy of the record under the write mutex; when it
+    // reports a change, writes the row and then takes the copy into memory.
+    template <class Change>
+    bool ChangeRecord(Change change);
     void LoadPresets();
     const tagPresetData* FindPreset(unsigned int uiNumber) const;
 
@@ -104,6 +124,7 @@ private:
     std::atomic<int> m_iPTZSpeed;
     std::vector<tagPresetData> m_vecPresets;
     mutable std::shared_mutex m_dataLock;
+    mutable Kivo_Mutex m_writeMutex;
     mutable Kivo_Mutex m_nvrMutex;
     mutable Kivo_Mutex m_presetMutex;
     mutable Kivo_Mutex m_streamMutex;

@@ -4,8 +4,11 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <exception>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 #include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
@@ -25,13 +28,6 @@ namespace Corvane {
 namespace {
 
 using namespace DeviceDetail;
-
-std::string ConfiguredAlarmInName(const std::vector<unsigned char>& vecCfg)
-{
-    if (vecCfg[4] == 0)
-        return std::string();
-    return ModelText::FromBytes(vecCfg.data() + 4, 32);
-}
 
 std::string Prefix(int iType)
 {
@@ -82,7 +78,8 @@ CDevice::~CDevice()
 {
     try {
         Logout();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        DEVICE_LOG(1, "[qz][CDevice]An observer of device %u failed during its final logout: %s", m_uiLSH, e.what());
     }
     for (;;) {
         {
@@ -95,7 +92,9 @@ CDevice::~CDevice()
     try {
         ChannelLock lock(m_channelLock);
         ClearWithoutDB(lock);
-    } catch (...) {
+    } catch (const std::exception& e) {
+        DEVICE_LOG(1, "[qz][CDevice]An observer of device %u failed while its channels were destroyed: %s", m_uiLSH,
+                   e.what());
     }
 }
 
@@ -141,7 +140,23 @@ std::map<unsigned int, ORBNET_SINGLE_NET_DISK_INFO> CDevice::GetNetDiskInfo() co
 // ---------------------------------------------------------------------------
 // Channel set
 
-CRelinkableHandle<CChannel> CDevice::NewChannel(int iType, unsigned int uiOrdinal, int iChannelNo)
+struct CDevice::ChannelPlan
+{
+    tagDeviceData record;  // the device row that goes with the new channel set
+    bool bFirstTime = false;
+    // Rows to add, per kind; their keys are set when the plan is stored.
+    std::vector<tagChannelData> vecAnalog, vecIP, vecZero;
+    // Analog channels that become IP channels, their new rows and their
+    // write locks, held from before the transaction until memory follows.
+    std::vector<CRelinkableHandle<CChannel>> vecRetyped;
+    std::vector<tagChannelData> vecRetypedRows;
+    std::vector<std::unique_lock<Kivo_Mutex>> vecRetypeLocks;
+    // Channels that go, with their rows.
+    std::vector<CRelinkableHandle<CChannel>> vecRemovedIP, vecRemovedZero;
+    std::vector<unsigned int> vecRemovedKeys;
+};
+
+tagChannelData CDevice::NewChannelRow(int iType, unsigned int uiOrdinal, int iChannelNo) const
 {
     tagChannelData data;
     ModelText::Copy(data.Name, ChannelName(iType, uiOrdinal), 64);
@@ -149,8 +164,7 @@ CRelinkableHandle<CChannel> CDevice::NewChannel(int iType, unsigned int uiOrdina
     data.ChannelType = iType;
     data.ChannelNo = iChannelNo;
     data.NVRLSH = static_cast<unsigned int>(-1);
-    CChannelDataProcess::InsertInto(data);
-    return CRelinkableHandle<CChannel>(CHandle<CChannel>(new CChannel(data, this, false), true));
+    return data;
 }
 
 void CDevice::NotifyUnlocked(StateType eState, ChannelLock& lock)
@@ -198,12 +212,14 @@ void CDevice::InitChannelsFromDB()
         for (tagChannelData row : vecOrdered) {
             if (row.NVRLSH != static_cast<unsigned int>(-1) &&
                 CSingleton<CNVRMgr>::Instance()->FindNVR(row.NVRLSH).IsEmpty()) {
-                // Keep the camera; only its link to a vanished NVR is dropped.
+                // Keep the camera; only its link to a vanished NVR is dropped,
+                // in the row too, so that the next start finds it clean.
                 DEVICE_LOG(1,
                            "[qz][CDevice]Channel %u of device '%s' names NVR %u, which does not exist; the channel "
                            "is loaded without NVR",
                            row.LSH, data.Name, row.NVRLSH);
                 row.NVRLSH = static_cast<unsigned int>(-1);
+                CChannelDataProcess::Update(row);
             }
             m_vecChannels.push_back(
                 CRelinkableHandle<CChannel>(CHandle<CChannel>(new CChannel(row, this, false), true)));
@@ -239,152 +255,243 @@ void CDevice::InitChannelsFromDB()
     m_uiIPCount = 0;
 }
 
-void CDevice::RecreateChannels(ChannelLock& lock)
+void CDevice::PlanChannels(const tagDeviceData& record, ChannelPlan& plan) const
 {
-    const tagDeviceData data = GetDeviceData();
-    unsigned int uiAnalog = static_cast<unsigned int>(data.InputChanNum);
-    unsigned int uiIP = static_cast<unsigned int>(data.InputIpChanNum);
+    plan.record = record;
+    unsigned int uiAnalog = static_cast<unsigned int>(std::max(record.InputChanNum, 0));
+    unsigned int uiIP = static_cast<unsigned int>(std::max(record.InputIpChanNum, 0));
     if (uiAnalog + uiIP == 0) {
-        uiAnalog = static_cast<unsigned int>(data.RealChanNum);
-        uiIP = static_cast<unsigned int>(data.RealIpChanNum);
+        uiAnalog = static_cast<unsigned int>(std::max(record.RealChanNum, 0));
+        uiIP = static_cast<unsigned int>(std::max(record.RealIpChanNum, 0));
     }
     if (m_uiAnalogCount + m_uiIPCount != 0)
-        AdjustChannels(uiAnalog, uiIP, lock);
+        PlanAdjustedChannels(uiAnalog, uiIP, plan);
     else
-        CreateChannelsFirstTime(uiAnalog, uiIP, lock);
+        PlanFirstChannels(uiAnalog, uiIP, plan);
 }
 
-void CDevice::CreateChannelsFirstTime(unsigned int uiAnalog, unsigned int uiIP, ChannelLock& lock)
+void CDevice::PlanFirstChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelPlan& plan) const
 {
+    // No analog and no IP channels: no zero channels either.
     if (uiAnalog == 0 && uiIP == 0)
         return;
-    const tagDeviceData data = GetDeviceData();
-    const unsigned int uiZero = static_cast<unsigned int>(std::max(data.ZeroChanNum, 0));
-    m_vecChannels.reserve(uiAnalog + uiIP + uiZero);
-    const int iStart = data.StarChanNo;
-    {
-        CTransactionGuard trans;
-        for (unsigned int i = 1; i <= uiAnalog; ++i)
-            m_vecChannels.push_back(NewChannel(CChannel::CHANNEL_ANALOG, i, iStart + static_cast<int>(i) - 1));
-        for (unsigned int j = 1; j <= uiIP; ++j)
-            m_vecChannels.push_back(
-                NewChannel(CChannel::CHANNEL_IP, j, iStart + kIPChannelBase + static_cast<int>(j) - 1));
-        trans.Commit();
-    }
-    m_uiAnalogCount = uiAnalog;
-    m_uiIPCount = uiIP;
+    plan.bFirstTime = true;
+    const int iStart = plan.record.StarChanNo;
+    for (unsigned int i = 1; i <= uiAnalog; ++i)
+        plan.vecAnalog.push_back(NewChannelRow(CChannel::CHANNEL_ANALOG, i, iStart + static_cast<int>(i) - 1));
+    for (unsigned int j = 1; j <= uiIP; ++j)
+        plan.vecIP.push_back(
+            NewChannelRow(CChannel::CHANNEL_IP, j, iStart + kIPChannelBase + static_cast<int>(j) - 1));
+    const unsigned int uiZero = static_cast<unsigned int>(std::max(plan.record.ZeroChanNum, 0));
     for (unsigned int k = 1; k <= uiZero; ++k)
-        m_vecChannels.push_back(NewChannel(CChannel::CHANNEL_ZERO, k, static_cast<int>(k)));
-    NotifyUnlocked(StateChannelsCreated, lock);
+        plan.vecZero.push_back(NewChannelRow(CChannel::CHANNEL_ZERO, k, static_cast<int>(k)));
 }
 
-void CDevice::RemoveChannels(size_t first, size_t last, ChannelLock& lock)
+void CDevice::PlanAdjustedChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelPlan& plan) const
 {
-    std::vector<CRelinkableHandle<CChannel>> vecRemoved(m_vecChannels.begin() + static_cast<std::ptrdiff_t>(first),
-                                                        m_vecChannels.begin() + static_cast<std::ptrdiff_t>(last));
+    // 1. Analog channels: new ones, or the surplus turned into IP channels.
+    const unsigned int n = m_uiAnalogCount;
+    unsigned int m = m_uiIPCount;
+    if (uiAnalog > n) {
+        for (unsigned int ord = n + 1; ord <= uiAnalog; ++ord)
+            plan.vecAnalog.push_back(NewChannelRow(CChannel::CHANNEL_ANALOG, ord, static_cast<int>(ord)));
+    } else if (uiAnalog < n) {
+        for (unsigned int pos = uiAnalog; pos < n; ++pos) {
+            plan.vecRetyped.push_back(m_vecChannels[pos]);
+            ++m;
+        }
+    }
+
+    // 2. IP channels; the IP range now starts after min(n, analog) entries
+    // of the current list.
+    const size_t ipBase = std::min(n, uiAnalog);
+    if (uiIP > m) {
+        for (unsigned int ord = m + 1; ord <= uiIP; ++ord)
+            plan.vecIP.push_back(NewChannelRow(CChannel::CHANNEL_IP, ord, kIPChannelBase + static_cast<int>(ord)));
+    } else if (uiIP < m) {
+        for (size_t k = uiIP; k < m; ++k)
+            plan.vecRemovedIP.push_back(m_vecChannels[ipBase + k]);
+    }
+
+    // 3. Zero channels.
+    const unsigned int uiZeroWanted = static_cast<unsigned int>(std::max(plan.record.ZeroChanNum, 0));
+    const size_t size = m_vecChannels.size();
+    const unsigned int z = static_cast<unsigned int>(size) - m_uiAnalogCount - m_uiIPCount;
+    if (z < uiZeroWanted) {
+        for (unsigned int ord = z + 1; ord <= uiZeroWanted; ++ord)
+            plan.vecZero.push_back(NewChannelRow(CChannel::CHANNEL_ZERO, ord, static_cast<int>(ord)));
+    } else if (z > uiZeroWanted) {
+        for (size_t pos = size - (z - uiZeroWanted); pos < size; ++pos)
+            plan.vecRemovedZero.push_back(m_vecChannels[pos]);
+    }
+}
+
+bool CDevice::StoreChannelPlan(ChannelPlan& plan)
+{
+    // Everything the transaction needs is copied first: inside it only the
+    // gateways run, so no lock is waited for while the database is held.
+    for (CRelinkableHandle<CChannel>& hChannel : plan.vecRetyped) {
+        plan.vecRetypeLocks.push_back(hChannel->LockWrites());
+        tagChannelData row = hChannel->GetChannelData();
+        row.ChannelType = CChannel::CHANNEL_IP;
+        plan.vecRetypedRows.push_back(row);
+    }
+    for (const auto* pRemoved : {&plan.vecRemovedIP, &plan.vecRemovedZero}) {
+        for (const CRelinkableHandle<CChannel>& hChannel : *pRemoved)
+            plan.vecRemovedKeys.push_back(hChannel->GetLSH());
+    }
+
+    CTransactionGuard trans;
+    for (auto* pRows : {&plan.vecAnalog, &plan.vecIP, &plan.vecZero}) {
+        for (tagChannelData& row : *pRows) {
+            CChannelDataProcess::InsertInto(row);
+            if (row.LSH == static_cast<unsigned int>(-1))
+                return false;
+        }
+    }
+    for (const tagChannelData& row : plan.vecRetypedRows)
+        CChannelDataProcess::Update(row);
+    // With their presets, cameras, hot spots and rights.
+    for (unsigned int uiKey : plan.vecRemovedKeys)
+        CChannelDataProcess::DeleteByLSH(uiKey);
+    CDeviceDataProcess::Update(plan.record);
+    return trans.Commit();
+}
+
+namespace {
+
+CRelinkableHandle<CChannel> Own(CChannel* pChannel)
+{
+    return CRelinkableHandle<CChannel>(CHandle<CChannel>(pChannel, true));
+}
+
+} // namespace
+
+void CDevice::ApplyChannelPlan(ChannelPlan& plan, ChannelLock& lock)
+{
+    // The rows are stored: memory follows completely even when an observer
+    // fails; the first failure is raised at the end.
+    SetRecord(plan.record);
+    std::exception_ptr pError;
+    auto notify = [&](StateType eState) {
+        try {
+            NotifyUnlocked(eState, lock);
+        } catch (...) {
+            if (!pError)
+                pError = std::current_exception();
+        }
+    };
+    auto build = [&](const std::vector<tagChannelData>& vecRows) {
+        std::vector<CRelinkableHandle<CChannel>> vecNew;
+        vecNew.reserve(vecRows.size());
+        for (const tagChannelData& row : vecRows)
+            vecNew.push_back(Own(new CChannel(row, this, CChannel::NewRow())));
+        return vecNew;
+    };
+    std::vector<CRelinkableHandle<CChannel>> vecAnalog = build(plan.vecAnalog);
+    std::vector<CRelinkableHandle<CChannel>> vecIP = build(plan.vecIP);
+    std::vector<CRelinkableHandle<CChannel>> vecZero = build(plan.vecZero);
+
+    if (plan.bFirstTime) {
+        m_vecChannels.reserve(m_vecChannels.size() + vecAnalog.size() + vecIP.size() + vecZero.size());
+        for (auto* pNew : {&vecAnalog, &vecIP, &vecZero})
+            m_vecChannels.insert(m_vecChannels.end(), pNew->begin(), pNew->end());
+        m_uiAnalogCount = static_cast<unsigned int>(vecAnalog.size());
+        m_uiIPCount = static_cast<unsigned int>(vecIP.size());
+        notify(StateChannelsCreated);
+    } else {
+        // 1. Analog.
+        if (!vecAnalog.empty()) {
+            m_vecChannels.insert(m_vecChannels.begin() + static_cast<std::ptrdiff_t>(m_uiAnalogCount),
+                                 vecAnalog.begin(), vecAnalog.end());
+            m_uiAnalogCount += static_cast<unsigned int>(vecAnalog.size());
+            notify(StateChannelsCreated);
+        } else if (!plan.vecRetyped.empty()) {
+            for (size_t i = 0; i < plan.vecRetyped.size(); ++i)
+                plan.vecRetyped[i]->TakeRecord(plan.vecRetypedRows[i]);
+            plan.vecRetypeLocks.clear();
+            m_uiAnalogCount -= static_cast<unsigned int>(plan.vecRetyped.size());
+            m_uiIPCount += static_cast<unsigned int>(plan.vecRetyped.size());
+        }
+        // 2. IP.
+        if (!vecIP.empty()) {
+            m_vecChannels.insert(m_vecChannels.begin() + static_cast<std::ptrdiff_t>(m_uiAnalogCount + m_uiIPCount),
+                                 vecIP.begin(), vecIP.end());
+            m_uiIPCount += static_cast<unsigned int>(vecIP.size());
+            notify(StateChannelsCreated);
+        } else if (!plan.vecRemovedIP.empty()) {
+            m_uiIPCount -= static_cast<unsigned int>(plan.vecRemovedIP.size());
+            RemoveChannels(plan.vecRemovedIP, lock, pError);
+        }
+        // 3. Zero.
+        if (!vecZero.empty()) {
+            m_vecChannels.insert(m_vecChannels.end(), vecZero.begin(), vecZero.end());
+            notify(StateChannelsCreated);
+        } else if (!plan.vecRemovedZero.empty()) {
+            RemoveChannels(plan.vecRemovedZero, lock, pError);
+        }
+    }
+    if (pError)
+        std::rethrow_exception(pError);
+}
+
+bool CDevice::ChangeChannels(const tagDeviceData& record, ChannelLock& lock)
+{
+    ChannelPlan plan;
+    PlanChannels(record, plan);
+    if (!StoreChannelPlan(plan))
+        return false;
+    ApplyChannelPlan(plan, lock);
+    return true;
+}
+
+void CDevice::RemoveChannels(std::vector<CRelinkableHandle<CChannel>>& vecRemoved, ChannelLock& lock,
+                             std::exception_ptr& pError)
+{
+    auto remember = [&]() {
+        if (!pError)
+            pError = std::current_exception();
+    };
     lock.unlock();
     for (CRelinkableHandle<CChannel>& hChannel : vecRemoved) {
         try {
             hChannel->NotifyObservers(CObservableChannel::StatePreDelete);
-        } catch (const CHandleException&) {
+        } catch (...) {
+            remember();
         }
     }
     lock.lock();
     for (CRelinkableHandle<CChannel>& hChannel : vecRemoved) {
-        for (size_t i = 0; i < m_vecChannels.size(); ++i) {
-            if (m_vecChannels[i] == hChannel) {
-                m_vecChannels.erase(m_vecChannels.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
+        auto it = std::find(m_vecChannels.begin(), m_vecChannels.end(), hChannel);
+        if (it != m_vecChannels.end())
+            m_vecChannels.erase(it);
     }
     lock.unlock();
     for (CRelinkableHandle<CChannel>& hChannel : vecRemoved) {
-        CChannelDataProcess::DeleteByLSH(hChannel->GetLSH());
-        UnlinkAndDestroy(hChannel);
+        try {
+            UnlinkAndDestroy(hChannel);
+        } catch (...) {
+            remember();
+        }
     }
     try {
         NotifyObservers(StateChannelsDeleted);
     } catch (...) {
-        lock.lock();
-        throw;
+        remember();
     }
     lock.lock();
-}
-
-void CDevice::AdjustChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelLock& lock)
-{
-    // 1. Analog channels.
-    const unsigned int n = m_uiAnalogCount;
-    if (uiAnalog > n) {
-        std::vector<CRelinkableHandle<CChannel>> vecNew;
-        for (unsigned int ord = n + 1; ord <= uiAnalog; ++ord)
-            vecNew.push_back(NewChannel(CChannel::CHANNEL_ANALOG, ord, static_cast<int>(ord)));
-        m_vecChannels.insert(m_vecChannels.begin() + static_cast<std::ptrdiff_t>(n), vecNew.begin(), vecNew.end());
-        m_uiAnalogCount = uiAnalog;
-        NotifyUnlocked(StateChannelsCreated, lock);
-    } else if (uiAnalog < n) {
-        for (unsigned int pos = uiAnalog; pos < n; ++pos) {
-            m_vecChannels[pos]->SetChannelType(CChannel::CHANNEL_IP);
-            ++m_uiIPCount;
-        }
-    }
-    m_uiAnalogCount = uiAnalog;
-
-    // 2. IP channels.
-    const unsigned int m = m_uiIPCount;
-    if (uiIP > m) {
-        std::vector<CRelinkableHandle<CChannel>> vecNew;
-        for (unsigned int ord = m + 1; ord <= uiIP; ++ord)
-            vecNew.push_back(NewChannel(CChannel::CHANNEL_IP, ord, kIPChannelBase + static_cast<int>(ord)));
-        m_vecChannels.insert(m_vecChannels.begin() + static_cast<std::ptrdiff_t>(uiAnalog + m), vecNew.begin(),
-                             vecNew.end());
-        m_uiIPCount = uiIP;
-        NotifyUnlocked(StateChannelsCreated, lock);
-    } else if (uiIP < m) {
-        m_uiIPCount = uiIP;
-        RemoveChannels(uiAnalog + uiIP, uiAnalog + m, lock);
-    }
-    m_uiIPCount = uiIP;
-
-    // 3. Zero channels.
-    const unsigned int uiZeroWanted = static_cast<unsigned int>(std::max(GetDeviceData().ZeroChanNum, 0));
-    const unsigned int z = static_cast<unsigned int>(m_vecChannels.size()) - m_uiAnalogCount - m_uiIPCount;
-    if (z < uiZeroWanted) {
-        for (unsigned int ord = z + 1; ord <= uiZeroWanted; ++ord)
-            m_vecChannels.push_back(NewChannel(CChannel::CHANNEL_ZERO, ord, static_cast<int>(ord)));
-        NotifyUnlocked(StateChannelsCreated, lock);
-    } else if (z > uiZeroWanted) {
-        const size_t size = m_vecChannels.size();
-        RemoveChannels(size - (z - uiZeroWanted), size, lock);
-    }
 }
 
 void CDevice::ClearWithoutDB(ChannelLock& lock)
 {
-    std::vector<CRelinkableHandle<CChannel>> vecCopy = m_vecChannels;
-    lock.unlock();
-    for (CRelinkableHandle<CChannel>& hChannel : vecCopy) {
-        try {
-            hChannel->NotifyObservers(CObservableChannel::StatePreDelete);
-        } catch (const CHandleException&) {
-        }
-    }
-    lock.lock();
-    vecCopy = m_vecChannels;
-    m_vecChannels.clear();
+    // The counts go first, so they never exceed the list while it empties.
+    std::vector<CRelinkableHandle<CChannel>> vecAll = m_vecChannels;
     m_uiAnalogCount = 0;
     m_uiIPCount = 0;
-    lock.unlock();
-    for (CRelinkableHandle<CChannel>& hChannel : vecCopy)
-        UnlinkAndDestroy(hChannel);
-    try {
-        NotifyObservers(StateChannelsDeleted);
-    } catch (...) {
-        lock.lock();
-        throw;
-    }
-    lock.lock();
+    std::exception_ptr pError;
+    RemoveChannels(vecAll, lock, pError);
+    if (pError)
+        std::rethrow_exception(pError);
 }
 
 void CDevice::DisableChannels(ChannelLock& lock)
@@ -400,7 +507,8 @@ void CDevice::DisableChannels(ChannelLock& lock)
     for (CRelinkableHandle<CChannel>& hChannel : vecChannels) {
         try {
             hChannel->Disable();
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            DEVICE_LOG(2, "[qz][CDevice]Channel of device %u went before it was disabled: %s", m_uiLSH, e.what());
         }
     }
     lock.lock();
@@ -417,9 +525,8 @@ bool CDevice::SetOfflineChannels(unsigned int uiAnalog, unsigned int uiIP)
     tagDeviceData data = GetDeviceData();
     data.InputChanNum = static_cast<int>(uiAnalog);
     data.InputIpChanNum = static_cast<int>(uiIP);
-    WriteRecord(data);
-    RecreateChannels(lock);
-    return true;
+    // The counts, the channels and the row change together or not at all.
+    return ChangeChannels(data, lock);
 }
 
 CHandle<CAlarmIn> CDevice::NewAlarmIn(unsigned int uiNumber, const std::string& strName, CAlarmIn::Type eType,
@@ -432,9 +539,9 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
                              ChannelLock& lock)
 {
     const std::string strName = GetName();
-    std::vector<unsigned char> vecIP(kIPParamSize);
+    std::unique_ptr<ORBNET_IPPARACFG_V40> pIP(new ORBNET_IPPARACFG_V40());
     lock.unlock();
-    const bool bIPOk = GetConfig(lUserID, ORBNET_GET_IPPARACFG_V40, 0, vecIP);
+    const bool bIPOk = GetRecord(lUserID, ORBNET_GET_IPPARACFG_V40, 0, *pIP);
     lock.lock();
 
     m_vecAlarmIns.reserve(uiAnalogNum + uiIPNum);
@@ -445,27 +552,27 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
     const int iStart = static_cast<int>(uiStartChan);
 
     // Local alarm inputs.
-    std::vector<unsigned char> vecCfg(kAlarmInCfgSize);
+    ORBNET_ALARMINCFG_V30 struCfg;
     for (unsigned int n = 0; n < kLocalAlarmIns; ++n) {
         lock.unlock();
-        const bool bOk = GetConfig(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(n), vecCfg);
+        const bool bOk = GetRecord(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(n), struCfg);
         lock.lock();
         if (!bOk)
             continue;
-        std::string strAlarmName = ConfiguredAlarmInName(vecCfg);
+        std::string strAlarmName = ConfiguredAlarmInName(struCfg);
         if (strAlarmName.empty()) {
             char szSuffix[32];
             std::snprintf(szSuffix, sizeof szSuffix, "A<-%u", n + 1);
             strAlarmName = strName + "_" + szSuffix;
         }
-        m_vecAlarmIns.push_back(NewAlarmIn(n, strAlarmName, CAlarmIn::LOCAL, LinkedChannels(vecCfg, iStart)));
+        m_vecAlarmIns.push_back(NewAlarmIn(n, strAlarmName, CAlarmIn::LOCAL, LinkedChannels(struCfg, iStart)));
     }
 
     // IP alarm inputs.
     if (bIPOk) {
-        std::vector<unsigned char> vecTable(kIPAlarmInTableSize);
+        std::unique_ptr<ORBNET_IPALARMINCFG> pTable(new ORBNET_IPALARMINCFG());
         lock.unlock();
-        const bool bTableOk = GetConfig(lUserID, ORBNET_GET_IPALARMINCFG, 0, vecTable);
+        const bool bTableOk = GetRecord(lUserID, ORBNET_GET_IPALARMINCFG, 0, *pTable);
         lock.lock();
         if (!bTableOk) {
             // GBK: "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s"
@@ -473,48 +580,50 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
                        LastErrorText().c_str());
         } else {
             unsigned int k = 0;
-            for (unsigned int e = 0; e < kIPAlarmInEntries; ++e) {
-                const unsigned char* pEntry = vecTable.data() + 4 + e * kIPAlarmInEntrySize;
-                if (pEntry[0] == 0)
+            for (unsigned int e = 0; e < std::size(pTable->struIPAlarmInInfo); ++e) {
+                const ORBNET_IPALARMININFO& entry = pTable->struIPAlarmInInfo[e];
+                if (entry.byIPID == 0)
                     continue;
-                if (!GetConfig(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), vecCfg)) {
+                if (!GetRecord(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), struCfg)) {
                     // GBK: "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s"
                     DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s",
                                strName.c_str(), LastErrorText().c_str());
                     break;
                 }
                 ++k;
-                std::string strAlarmName = ConfiguredAlarmInName(vecCfg);
+                std::string strAlarmName = ConfiguredAlarmInName(struCfg);
                 if (strAlarmName.empty())
-                    strAlarmName = strName + "_" + GetIPAlarmInName(reinterpret_cast<const tagORBNET_IPPARACFG_V40*>(vecIP.data()),
-                                                                    *reinterpret_cast<const tagORBNET_IPALARMININFO*>(pEntry));
+                    strAlarmName = strName + "_" + GetIPAlarmInName(pIP.get(), entry);
                 m_vecAlarmIns.push_back(NewAlarmIn(kLocalAlarmIns + e, strAlarmName, CAlarmIn::IP,
-                                                   LinkedChannels(vecCfg, m_iChannelStartNo.load())));
+                                                   LinkedChannels(struCfg, m_iChannelStartNo.load())));
             }
         }
     }
 
-    // Channel states.
+    // Channel states. No transaction is held here: renumbering writes each
+    // row on its own, and the enable notifications reach observers that
+    // take their own locks and write their own rows.
     lock.unlock();
     {
         std::shared_lock<std::shared_mutex> shared(m_channelLock);
-        CTransactionGuard trans;
         const unsigned int uiAnalog = std::min(m_uiAnalogCount, uiAnalogNum);
         if (bIPOk) {
+            const ORBNET_IPPARACFG_V40& struIP = *pIP;
             for (unsigned int i = 0; i < uiAnalog; ++i) {
                 CChannel* pChannel = m_vecChannels[i].CurrentLink();
                 if (bStartChanged)
                     pChannel->SetChannelNo(uiStartChan + i);
-                if (vecIP[20 + i] == 1)
+                if (i < std::size(struIP.byAnalogChanEnable) && struIP.byAnalogChanEnable[i] == 1)
                     pChannel->Enable();
             }
-            const unsigned int uiIPStart = ReadU32(vecIP.data() + 16);
-            const unsigned int uiIPCount = std::min(std::min(m_uiIPCount, uiIPNum), kMaxIPChannels);
+            const unsigned int uiIPStart = struIP.dwStartDChan;
+            const unsigned int uiIPCount = std::min(
+                {m_uiIPCount, uiIPNum, kMaxIPChannels, static_cast<unsigned int>(std::size(struIP.struStreamMode))});
             for (unsigned int i = 0; i < uiIPCount; ++i) {
                 CChannel* pChannel = m_vecChannels[m_uiAnalogCount + i].CurrentLink();
                 if (static_cast<unsigned int>(pChannel->GetChannelData().ChannelNo) != uiIPStart + i)
                     pChannel->SetChannelNo(uiIPStart + i);
-                if (vecIP[kIPStreamEntriesOffset + i * kIPStreamEntrySize + 4] == 1)
+                if (struIP.struStreamMode[i].byEnable == 1)
                     pChannel->Enable();
             }
         } else {
@@ -525,7 +634,6 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
                 pChannel->Enable();
             }
         }
-        trans.Commit();
     }
     lock.lock();
 
@@ -533,15 +641,15 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
     lock.unlock();
     {
         std::shared_lock<std::shared_mutex> shared(m_channelLock);
-        std::vector<unsigned char> vecZero(kZeroChanCfgSize);
+        ORBNET_ZEROCHANCFG struZero;
         for (size_t i = m_uiAnalogCount + m_uiIPCount; i < m_vecChannels.size(); ++i) {
             CChannel* pChannel = m_vecChannels[i].CurrentLink();
-            if (!GetConfig(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, vecZero)) {
+            if (!GetRecord(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, struZero)) {
                 // GBK: "[qz][CDevice]OnlineChannels-零通道[%s]"
                 DEVICE_LOG(1, "[qz][CDevice]OnlineChannels-" "\xc1\xe3\xcd\xa8\xb5\xc0" "[%s]", LastErrorText().c_str());
                 continue;
             }
-            if (vecZero[4] == 1)
+            if (struZero.byEnable == 1)
                 pChannel->Enable();
         }
     }

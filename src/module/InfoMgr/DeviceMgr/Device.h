@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -22,9 +23,11 @@ namespace Corvane {
 // owns its channels (analog, then IP, then zero channels) and, while logged
 // in, its alarm inputs. State codes: CObservableDevice::StateType.
 //
-// Lock order: the device lock before the channel lock. Readers of the record
-// and of the login state take a short record mutex of their own, so they can
-// run from any thread and from observers.
+// Lock order (module/LOCKING.md): the device lock before the channel lock.
+// Readers of the record and of the login state take a short record mutex of
+// their own, so they can run from any thread and from observers. A change of
+// the channel set is stored in one transaction that holds no channel's lock
+// but its write mutex; notifications follow after it.
 class CDevice : public CObservableDevice, public CBaseErrorCode
 {
 public:
@@ -101,12 +104,19 @@ public:
 private:
     friend class CChannel;
 
+    // A change of the channel set, planned under the channel lock, stored in
+    // one transaction with the device row and only then applied to memory.
+    struct ChannelPlan;
+
     // Channel-set operations; the caller holds the channel lock exclusively
     // through lock. They release and re-take it around notifications.
     void InitChannelsFromDB();
-    void CreateChannelsFirstTime(unsigned int uiAnalog, unsigned int uiIP, ChannelLock& lock);
-    void AdjustChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelLock& lock);
-    void RecreateChannels(ChannelLock& lock);
+    void PlanChannels(const tagDeviceData& record, ChannelPlan& plan) const;
+    void PlanFirstChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelPlan& plan) const;
+    void PlanAdjustedChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelPlan& plan) const;
+    bool StoreChannelPlan(ChannelPlan& plan);
+    void ApplyChannelPlan(ChannelPlan& plan, ChannelLock& lock);
+    bool ChangeChannels(const tagDeviceData& record, ChannelLock& lock);
     void ClearWithoutDB(ChannelLock& lock);
     void DisableChannels(ChannelLock& lock);
     void OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int uiIPNum, unsigned int uiStartChan,
@@ -117,10 +127,14 @@ private:
                                const std::string& strUserName, const std::string& strPassword,
                                const std::string& strMulticast, int iLoginType);
 
-    CRelinkableHandle<CChannel> NewChannel(int iType, unsigned int uiOrdinal, int iChannelNo);
-    void RemoveChannels(size_t first, size_t last, ChannelLock& lock);
+    tagChannelData NewChannelRow(int iType, unsigned int uiOrdinal, int iChannelNo) const;
+    void RemoveChannels(std::vector<CRelinkableHandle<CChannel>>& vecRemoved, ChannelLock& lock,
+                        std::exception_ptr& pError);
     void NotifyUnlocked(StateType eState, ChannelLock& lock);
     bool LoginFailed(ChannelLock& lock);
+    void UndoLogin(int lUserID, ChannelLock& lock);
+    bool LoginWithSession(int lUserID, const ORBNET_DEVICEINFO_V30& struInfo, const char* pszResolved,
+                          unsigned short usResolvedPort, ChannelLock& lock);
     void WriteRecord(const tagDeviceData& data);
     void SetRecord(const tagDeviceData& data);
     CHandle<CAlarmIn> NewAlarmIn(unsigned int uiNumber, const std::string& strName, CAlarmIn::Type eType,

@@ -6,8 +6,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include "module/InfoMgr/NVRMgr/ModelText.h"
+#include "module/Log/LogService.h"
 
 #include "module/Public/Error.h"
 #include "module/Public/Handle.h"
@@ -26,23 +31,12 @@ const unsigned int kWorkStateSize = 57760;
 const unsigned int kChannelStateSize = 892;
 
 const unsigned int kLocalAlarmIns = 32;
-const unsigned int kIPAlarmInEntries = 128;
-const unsigned int kIPAlarmInEntrySize = 20;
-const unsigned int kIPStreamEntriesOffset = 19028;
-const unsigned int kIPStreamEntrySize = 496;
 const unsigned int kMaxIPChannels = 64;
 const int kIPChannelBase = 32;
 
 inline unsigned long long OwnError(unsigned int detail)
 {
     return CErrorMgr::CreateErrorCode(2, 0, detail);
-}
-
-inline uint32_t ReadU32(const unsigned char* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
 }
 
 inline std::string ErrorText(int iError)
@@ -64,29 +58,67 @@ inline bool GetConfig(int lUserID, unsigned int uiCommand, int lChannel, std::ve
                                static_cast<uint32_t>(vecBuffer.size()), &uiReturned) != 0;
 }
 
+// Reads a configuration into its typed record (zeroed first), so that every
+// field is read at its checked offset and never past the record's end.
+template <class Record>
+bool GetRecord(int lUserID, unsigned int uiCommand, int lChannel, Record& record)
+{
+    static_assert(std::is_trivially_copyable<Record>::value, "plain records only");
+    std::memset(static_cast<void*>(&record), 0, sizeof record);
+    uint32_t uiReturned = 0;
+    return ORBNET_GetDVRConfig(lUserID, uiCommand, lChannel, &record, static_cast<uint32_t>(sizeof record),
+                               &uiReturned) != 0;
+}
+
+static_assert(sizeof(ORBNET_IPPARACFG_V40) == kIPParamSize, "IP parameters");
+static_assert(sizeof(ORBNET_ALARMINCFG_V30) == kAlarmInCfgSize, "alarm input configuration");
+static_assert(sizeof(ORBNET_IPALARMINCFG) == kIPAlarmInTableSize, "IP alarm input table");
+static_assert(sizeof(ORBNET_ZEROCHANCFG) == kZeroChanCfgSize, "zero channel configuration");
+static_assert(sizeof(ORBNET_NET_DISKCFG) == kNetDiskCfgSize, "network disks");
+
+// The configured name of an alarm input; empty when its first byte is 0.
+inline std::string ConfiguredAlarmInName(const ORBNET_ALARMINCFG_V30& struCfg)
+{
+    if (struCfg.sAlarmInName[0] == 0)
+        return std::string();
+    return ModelText::FromBytes(struCfg.sAlarmInName, sizeof struCfg.sAlarmInName);
+}
+
 // Channel numbers an alarm input triggers: start + i for every set flag of
-// the 64 record-channel flags at byte 364 of the alarm-input configuration.
-inline std::vector<unsigned int> LinkedChannels(const std::vector<unsigned char>& vecCfg, int iStartChan)
+// its 64 record-channel flags.
+inline std::vector<unsigned int> LinkedChannels(const ORBNET_ALARMINCFG_V30& struCfg, int iStartChan)
 {
     std::vector<unsigned int> vecChannels;
-    for (unsigned int i = 0; i < 64; ++i) {
-        if (vecCfg[364 + i] == 1)
+    for (unsigned int i = 0; i < std::size(struCfg.byRelRecordChan); ++i) {
+        if (struCfg.byRelRecordChan[i] == 1)
             vecChannels.push_back(static_cast<unsigned int>(iStartChan + static_cast<int>(i)));
     }
     return vecChannels;
 }
 
 // Empties the object's shared handle before deleting it, so that no copy of
-// the handle reaches a deleted object.
+// the handle reaches a deleted object. The object goes also when an observer
+// of the link fails; that failure is passed on.
 template <class T>
 void UnlinkAndDestroy(CRelinkableHandle<T>& hObject)
 {
+    if (hObject.IsEmpty())
+        return;
     T* pObject = nullptr;
     try {
         pObject = hObject.CurrentLink();
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
+        // Emptied meanwhile by the thread that destroys the object.
+        WriteLog(LOG_LEVEL_DBG, "src/module/InfoMgr/DeviceMgr/Device", __LINE__, "[qz][CDevice]Object already removed: %s",
+                 e.what());
+        return;
     }
-    hObject.LinkTo(nullptr, true);
+    try {
+        hObject.LinkTo(nullptr, true);
+    } catch (...) {
+        delete pObject;
+        throw;
+    }
     delete pObject;
 }
 

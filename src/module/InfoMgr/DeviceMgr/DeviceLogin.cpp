@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <ctime>
+#include <iterator>
 #include <vector>
 
 #include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
@@ -190,14 +191,45 @@ bool CDevice::Login()
         return LoginFailed(lock);
     }
 
+    // From here on the library session is open: every failure closes it
+    // again and reports the failed login, so no retry leaves one behind.
+    bool bDone = false;
+    try {
+        bDone = LoginWithSession(lUserID, struInfo, szResolved, usResolvedPort, lock);
+    } catch (...) {
+        UndoLogin(lUserID, lock);
+        lock.unlock();
+        try {
+            NotifyObservers(StateLoginFailed);
+        } catch (const std::exception& e) {
+            DEVICE_LOG(1, "[qz][CDevice]An observer of device '%s' failed on its failed login: %s", data.Name,
+                       e.what());
+        }
+        throw;
+    }
+    if (!bDone) {
+        UndoLogin(lUserID, lock);
+        SetLastErrorCode(OwnError(ERR_DEVICE_LOGIN));
+        return LoginFailed(lock);
+    }
+
+    lock.unlock();
+    NotifyObservers(StateLoggedIn);
+    DEVICE_LOG(3, "[qz][CDevice]Login Device successful, device name: '%s'", data.Name);
+    return true;
+}
+
+bool CDevice::LoginWithSession(int lUserID, const ORBNET_DEVICEINFO_V30& struInfo, const char* pszResolved,
+                               unsigned short usResolvedPort, ChannelLock& lock)
+{
     m_bySupport = struInfo.bySupport;
     bool bChanged = false;
-    data = GetDeviceData();
+    tagDeviceData data = GetDeviceData();
     data.DVRType = struInfo.wDevType;
     if (data.LoginType == LoginType::IPServer || data.LoginType == LoginType::DDNS ||
         data.LoginType == LoginType::CloudAccount) {
-        if (std::memcmp(data.Address, szResolved, sizeof data.Address) != 0) {
-            std::memcpy(data.Address, szResolved, sizeof data.Address);
+        if (std::memcmp(data.Address, pszResolved, sizeof data.Address) != 0) {
+            std::memcpy(data.Address, pszResolved, sizeof data.Address);
             data.Address[sizeof data.Address - 1] = '\0';
             bChanged = true;
         }
@@ -222,35 +254,48 @@ bool CDevice::Login()
         data.RealChanNum = struInfo.byChanNum;
         data.RealIpChanNum = struInfo.byIPChanNum;
         data.ZeroChanNum = struInfo.byZeroChanNum;
-        SetRecord(data);
-        RecreateChannels(lock);
-        WriteRecord(data);
+        // The counts, the channels and the row are stored together; memory
+        // follows only once they are.
+        if (!ChangeChannels(data, lock))
+            return false;
     }
 
     GetDiskInfoFormSDK(lUserID);
     m_lUserID = lUserID;
     OnlineChannels(lUserID, struInfo.byChanNum, struInfo.byIPChanNum, struInfo.byStartChan, lock);
     m_bLogin = true;
-
-    lock.unlock();
-    NotifyObservers(StateLoggedIn);
-    DEVICE_LOG(3, "[qz][CDevice]Login Device successful, device name: '%s'", data.Name);
     return true;
+}
+
+void CDevice::UndoLogin(int lUserID, ChannelLock& lock)
+{
+    if (!lock.owns_lock())
+        lock.lock();
+    m_bLogin = false;
+    try {
+        DisableChannels(lock);
+    } catch (const std::exception& e) {
+        if (!lock.owns_lock())
+            lock.lock();
+        DEVICE_LOG(1, "[qz][CDevice]An observer of device '%s' failed while its failed login was undone: %s",
+                   GetName().c_str(), e.what());
+    }
+    m_mapNetDisk.clear();
+    ORBNET_Logout_V30(lUserID);
+    m_lUserID = -1;
 }
 
 void CDevice::GetDiskInfoFormSDK(int lUserID)
 {
     m_mapNetDisk.clear();
-    std::vector<unsigned char> vecCfg(kNetDiskCfgSize);
-    if (!GetConfig(lUserID, ORBNET_GET_NET_DISKCFG, 0, vecCfg))
+    std::unique_ptr<ORBNET_NET_DISKCFG> pCfg(new ORBNET_NET_DISKCFG());
+    if (!GetRecord(lUserID, ORBNET_GET_NET_DISKCFG, 0, *pCfg))
         return;
-    for (unsigned int i = 0; i < 16; ++i) {
-        const unsigned char* pEntry = vecCfg.data() + 4 + i * kNetDiskEntrySize;
-        if (pEntry[148] == 0)
+    static_assert(sizeof(ORBNET_SINGLE_NET_DISK_INFO) == kNetDiskEntrySize, "network disk entry");
+    for (unsigned int i = 0; i < std::size(pCfg->struNetDiskParam); ++i) {
+        const ORBNET_SINGLE_NET_DISK_INFO& struDisk = pCfg->struNetDiskParam[i];
+        if (struDisk.sDirectory[0] == 0)
             continue;
-        ORBNET_SINGLE_NET_DISK_INFO struDisk;
-        static_assert(sizeof struDisk == kNetDiskEntrySize, "network disk entry");
-        std::memcpy(&struDisk, pEntry, sizeof struDisk);
         m_mapNetDisk[i] = struDisk;
     }
 }
@@ -295,9 +340,9 @@ bool CDevice::RefreshDevice()
 
     const int lUserID = m_lUserID.load();
     const std::string strName = GetName();
-    std::vector<unsigned char> vecIP(kIPParamSize);
+    std::unique_ptr<ORBNET_IPPARACFG_V40> pIP(new ORBNET_IPPARACFG_V40());
     lock.unlock();
-    const bool bIPOk = GetConfig(lUserID, ORBNET_GET_IPPARACFG_V40, 0, vecIP);
+    const bool bIPOk = GetRecord(lUserID, ORBNET_GET_IPPARACFG_V40, 0, *pIP);
     lock.lock();
     if (!m_bLogin.load())
         return false;
@@ -314,12 +359,14 @@ bool CDevice::RefreshDevice()
         if (!m_bLogin.load())
             return false;
         if (bIPOk) {
-            const unsigned int uiCfgAnalog = ReadU32(vecIP.data() + 8);
-            uiCfgIPCount = ReadU32(vecIP.data() + 12);
-            const unsigned int uiAnalog = std::min(m_uiAnalogCount, uiCfgAnalog);
-            for (unsigned int i = 0; i < uiAnalog && 20 + i < vecIP.size(); ++i) {
+            const ORBNET_IPPARACFG_V40& struIP = *pIP;
+            const unsigned int uiCfgAnalog = struIP.dwAChanNum;
+            uiCfgIPCount = struIP.dwDChanNum;
+            const unsigned int uiAnalog = std::min(
+                {m_uiAnalogCount, uiCfgAnalog, static_cast<unsigned int>(std::size(struIP.byAnalogChanEnable))});
+            for (unsigned int i = 0; i < uiAnalog; ++i) {
                 CChannel* pChannel = m_vecChannels[i].CurrentLink();
-                const bool bOnline = vecIP[20 + i] == 1;
+                const bool bOnline = struIP.byAnalogChanEnable[i] == 1;
                 if (bOnline && !pChannel->IsEnabled()) {
                     pChannel->Enable();
                     bAnalogChanged = true;
@@ -328,10 +375,11 @@ bool CDevice::RefreshDevice()
                     bAnalogChanged = true;
                 }
             }
-            const unsigned int uiIPCount = std::min(std::min(m_uiIPCount, uiCfgIPCount), kMaxIPChannels);
+            const unsigned int uiIPCount = std::min(
+                {m_uiIPCount, uiCfgIPCount, kMaxIPChannels, static_cast<unsigned int>(std::size(struIP.struStreamMode))});
             for (unsigned int i = 0; i < uiIPCount; ++i) {
                 CChannel* pChannel = m_vecChannels[m_uiAnalogCount + i].CurrentLink();
-                const bool bOnline = vecIP[kIPStreamEntriesOffset + i * kIPStreamEntrySize + 4] == 1;
+                const bool bOnline = struIP.struStreamMode[i].byEnable == 1;
                 if (bOnline && !pChannel->IsEnabled()) {
                     pChannel->Enable();
                     bIPChanged = true;
@@ -342,16 +390,16 @@ bool CDevice::RefreshDevice()
             }
         }
 
-        std::vector<unsigned char> vecZero(kZeroChanCfgSize);
+        ORBNET_ZEROCHANCFG struZero;
         for (size_t i = m_uiAnalogCount + m_uiIPCount; i < m_vecChannels.size(); ++i) {
             CChannel* pChannel = m_vecChannels[i].CurrentLink();
-            if (!GetConfig(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, vecZero)) {
+            if (!GetRecord(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, struZero)) {
                 // GBK: "[qz][CDevice]设备 %s 获取零通道信息，原因：%s"
                 DEVICE_LOG(1, "[qz][CDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1\xc1\xe3\xcd\xa8\xb5\xc0\xd0\xc5\xcf\xa2\xa3\xac\xd4\xad\xd2\xf2\xa3\xba" "%s", strName.c_str(),
                            ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
                 continue;
             }
-            const bool bOn = vecZero[4] == 1;
+            const bool bOn = struZero.byEnable == 1;
             if (bOn && !pChannel->IsEnabled()) {
                 pChannel->Enable();
                 bZeroChanged = true;
@@ -364,9 +412,9 @@ bool CDevice::RefreshDevice()
     lock.lock();
 
     if (uiCfgIPCount != 0 && bIPChanged) {
-        std::vector<unsigned char> vecTable(kIPAlarmInTableSize);
+        std::unique_ptr<ORBNET_IPALARMINCFG> pTable(new ORBNET_IPALARMINCFG());
         lock.unlock();
-        const bool bTableOk = GetConfig(lUserID, ORBNET_GET_IPALARMINCFG, 0, vecTable);
+        const bool bTableOk = GetRecord(lUserID, ORBNET_GET_IPALARMINCFG, 0, *pTable);
         lock.lock();
         if (!bTableOk) {
             // GBK: "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s"
@@ -378,14 +426,14 @@ bool CDevice::RefreshDevice()
                 if (m_vecAlarmIns[i]->GetType() == CAlarmIn::LOCAL)
                     p = i + 1;
             }
-            std::vector<unsigned char> vecCfg(kAlarmInCfgSize);
+            ORBNET_ALARMINCFG_V30 struCfg;
             unsigned int k = 0;
             bool bCompleted = true;
-            for (unsigned int e = 0; e < kIPAlarmInEntries; ++e) {
-                const unsigned char* pEntry = vecTable.data() + 4 + e * kIPAlarmInEntrySize;
-                if (pEntry[0] == 0)
+            for (unsigned int e = 0; e < std::size(pTable->struIPAlarmInInfo); ++e) {
+                const ORBNET_IPALARMININFO& entry = pTable->struIPAlarmInInfo[e];
+                if (entry.byIPID == 0)
                     continue;
-                if (!GetConfig(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), vecCfg)) {
+                if (!GetRecord(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), struCfg)) {
                     // GBK: "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s"
                     DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s",
                                strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
@@ -393,18 +441,14 @@ bool CDevice::RefreshDevice()
                     break;
                 }
                 ++k;
-                std::vector<unsigned int> vecLinked = LinkedChannels(vecCfg, m_iChannelStartNo.load());
+                std::vector<unsigned int> vecLinked = LinkedChannels(struCfg, m_iChannelStartNo.load());
                 if (p < m_vecAlarmIns.size()) {
                     if (m_vecAlarmIns[p]->TrySetChannelNos(vecLinked))
                         bAlarmChanged = true;
                 } else {
-                    std::string strAlarmName;
-                    if (vecCfg[4] != 0)
-                        strAlarmName = ModelText::FromBytes(vecCfg.data() + 4, 32);
-                    else
-                        strAlarmName = strName + "_" + GetIPAlarmInName(
-                            reinterpret_cast<const tagORBNET_IPPARACFG_V40*>(vecIP.data()),
-                            *reinterpret_cast<const tagORBNET_IPALARMININFO*>(pEntry));
+                    std::string strAlarmName = ConfiguredAlarmInName(struCfg);
+                    if (strAlarmName.empty())
+                        strAlarmName = strName + "_" + GetIPAlarmInName(pIP.get(), entry);
                     m_vecAlarmIns.push_back(CRelinkableHandle<CAlarmIn>(CHandle<CAlarmIn>(
                         new CAlarmIn(kLocalAlarmIns + e, strAlarmName, CAlarmIn::IP, this, vecLinked), true)));
                     bAlarmChanged = true;

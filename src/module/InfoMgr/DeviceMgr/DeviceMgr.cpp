@@ -1,6 +1,7 @@
 #include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
 
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
@@ -20,16 +21,40 @@ uint64_t OwnError(unsigned int detail)
 }
 
 // Removes the object behind an owner's handle: every copy of the handle
-// reads empty (and its observers are told) before the object goes.
+// reads empty (and its observers are told) before the object goes. Called
+// with the list lock released: the destruction logs the device out and
+// notifies, and observers may read the manager.
 void UnlinkAndDestroy(CRelinkableHandle<CDevice>& hDevice)
 {
     CDevice* pDevice = nullptr;
     try {
         pDevice = hDevice.CurrentLink();
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
+        DEVICEMGR_LOG(2, "[qz][CDeviceMgr]Device handle already empty at its removal: %s", e.what());
+        return;
     }
-    hDevice.LinkTo(nullptr, true);
+    try {
+        hDevice.LinkTo(nullptr, true);
+    } catch (...) {
+        delete pDevice;
+        throw;
+    }
     delete pDevice;
+}
+
+void DestroyAll(std::vector<CRelinkableHandle<CDevice>>& vecDevices)
+{
+    std::exception_ptr pError;
+    for (CRelinkableHandle<CDevice>& hDevice : vecDevices) {
+        try {
+            UnlinkAndDestroy(hDevice);
+        } catch (...) {
+            if (!pError)
+                pError = std::current_exception();
+        }
+    }
+    if (pError)
+        std::rethrow_exception(pError);
 }
 
 tagDeviceData NewRecord()
@@ -45,33 +70,40 @@ CDeviceMgr::~CDeviceMgr() {}
 
 void CDeviceMgr::InitDeviceMgr()
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
+    // Devices and their handles are built before the list lock is taken:
+    // building registers with each device, which notifies under its own lock.
     std::vector<tagDeviceData> vecData;
     CDeviceDataProcess::SelectAll(vecData);
-    m_vecDevices.reserve(m_vecDevices.size() + vecData.size());
+    std::vector<CRelinkableHandle<CDevice>> vecLoaded;
+    vecLoaded.reserve(vecData.size());
     for (const tagDeviceData& data : vecData) {
         try {
-            m_vecDevices.push_back(CRelinkableHandle<CDevice>(CHandle<CDevice>(new CDevice(data), true)));
+            vecLoaded.push_back(CRelinkableHandle<CDevice>(CHandle<CDevice>(new CDevice(data), true)));
         } catch (const CError& err) {
-            if (err.m_nFirstLevelCode != 4)
+            if (err.m_nFirstLevelCode != 4) {
+                DestroyAll(vecLoaded);
                 throw;
+            }
             DEVICEMGR_LOG(1, "[qz][CDeviceMgr]Device %u '%s' skipped at load: %s", data.LSH, data.Name, err.m_strMessage.c_str());
         }
     }
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    m_vecDevices.insert(m_vecDevices.end(), vecLoaded.begin(), vecLoaded.end());
 }
 
 void CDeviceMgr::UninitDeviceMgr()
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
     ClearWithoutDB();
 }
 
 void CDeviceMgr::ClearWithoutDB()
 {
-    std::vector<CRelinkableHandle<CDevice>> vecCopy;
-    vecCopy.swap(m_vecDevices);
-    for (CRelinkableHandle<CDevice>& hDevice : vecCopy)
-        UnlinkAndDestroy(hDevice);
+    std::vector<CRelinkableHandle<CDevice>> vecTaken;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        vecTaken.swap(m_vecDevices);
+    }
+    DestroyAll(vecTaken);
 }
 
 CHandle<CDevice> CDeviceMgr::CreateDeviceByIP(const std::string& strName, const std::string& strAddress,
@@ -94,18 +126,17 @@ CHandle<CDevice> CDeviceMgr::CreateDeviceByIPOrDomain(const std::string& strName
                                                       const std::string& strPassword,
                                                       const std::string& strMulticast, bool bIsIP)
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
     if (strName.empty() || strAddress.empty() || strUserName.empty()) {
         SetLastErrorCode(OwnError(ERR_INVALID_PARAM));
         return CHandle<CDevice>();
     }
-    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
-        const tagDeviceData data = hDevice->GetDeviceData();
-        if (ModelText::EqualPrefix(data.Name, strName, 64) ||
-            (ModelText::EqualPrefix(data.Address, strAddress, 64) && data.Port == usPort)) {
-            SetLastErrorCode(OwnError(ERR_NAME_OR_ADDRESS_EXISTS));
-            return CHandle<CDevice>();
-        }
+    const Conflict conflict = [&](const tagDeviceData& other) {
+        return ModelText::EqualPrefix(other.Name, strName, 64) ||
+               (ModelText::EqualPrefix(other.Address, strAddress, 64) && other.Port == usPort);
+    };
+    if (HasConflict(conflict)) {
+        SetLastErrorCode(OwnError(ERR_NAME_OR_ADDRESS_EXISTS));
+        return CHandle<CDevice>();
     }
     tagDeviceData data = NewRecord();
     ModelText::Copy(data.Name, strName, 64);
@@ -115,7 +146,7 @@ CHandle<CDevice> CDeviceMgr::CreateDeviceByIPOrDomain(const std::string& strName
     ModelText::Copy(data.UserPwd, strPassword, 64);
     ModelText::Copy(data.MulticastAddr, strMulticast, 40);
     data.LoginType = bIsIP ? LoginType::IPAddress : LoginType::DomainName;
-    return CreateDevice(data);
+    return CreateDevice(data, conflict, ERR_NAME_OR_ADDRESS_EXISTS);
 }
 
 CHandle<CDevice> CDeviceMgr::CreateDeviceByPrivateDomain(const std::string& strName, const std::string& strUserName,
@@ -125,17 +156,15 @@ CHandle<CDevice> CDeviceMgr::CreateDeviceByPrivateDomain(const std::string& strN
                                                          const std::string& strIdentifier, int iLoginType,
                                                          const std::string& strMulticast)
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
     if (strName.empty() || strIPServerAddr.empty() || strUserName.empty() || strIdentifier.empty() ||
         (iLoginType != LoginType::IPServer && iLoginType != LoginType::DDNS)) {
         SetLastErrorCode(OwnError(ERR_INVALID_PARAM));
         return CHandle<CDevice>();
     }
-    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
-        if (ModelText::EqualPrefix(hDevice->GetDeviceData().Name, strName, 64)) {
-            SetLastErrorCode(OwnError(ERR_NAME_OR_IDENTIFIER_EXISTS));
-            return CHandle<CDevice>();
-        }
+    const Conflict conflict = [&](const tagDeviceData& other) { return ModelText::EqualPrefix(other.Name, strName, 64); };
+    if (HasConflict(conflict)) {
+        SetLastErrorCode(OwnError(ERR_NAME_OR_IDENTIFIER_EXISTS));
+        return CHandle<CDevice>();
     }
     tagDeviceData data = NewRecord();
     ModelText::Copy(data.Name, strName, 64);
@@ -146,23 +175,21 @@ CHandle<CDevice> CDeviceMgr::CreateDeviceByPrivateDomain(const std::string& strN
     data.LoginType = static_cast<LoginType::Type>(iLoginType);
     ModelText::Copy(data.IDForLoginIPServer, strIdentifier, 256);
     data.ServerPort = usServerPort;
-    return CreateDevice(data);
+    return CreateDevice(data, conflict, ERR_NAME_OR_IDENTIFIER_EXISTS);
 }
 
 CHandle<CDevice> CDeviceMgr::CreateDeviceByVX(const std::string& strName, const std::string& /*strAddress*/,
                                               unsigned short /*usPort*/, const std::string& strUserName,
                                               const std::string& strPassword, const std::string& strSerial)
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
     if (strName.empty() || strUserName.empty() || strSerial.empty()) {
         SetLastErrorCode(OwnError(ERR_INVALID_PARAM));
         return CHandle<CDevice>();
     }
-    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
-        if (ModelText::EqualPrefix(hDevice->GetDeviceData().Name, strName, 64)) {
-            SetLastErrorCode(OwnError(ERR_NAME_OR_IDENTIFIER_EXISTS));
-            return CHandle<CDevice>();
-        }
+    const Conflict conflict = [&](const tagDeviceData& other) { return ModelText::EqualPrefix(other.Name, strName, 64); };
+    if (HasConflict(conflict)) {
+        SetLastErrorCode(OwnError(ERR_NAME_OR_IDENTIFIER_EXISTS));
+        return CHandle<CDevice>();
     }
     tagDeviceData data = NewRecord();
     ModelText::Copy(data.Name, strName, 64);
@@ -170,24 +197,52 @@ CHandle<CDevice> CDeviceMgr::CreateDeviceByVX(const std::string& strName, const 
     ModelText::Copy(data.UserPwd, strPassword, 64);
     data.LoginType = LoginType::CloudAccount;
     ModelText::Copy(data.IDForLoginIPServer, strSerial, 256);
-    return CreateDevice(data);
+    return CreateDevice(data, conflict, ERR_NAME_OR_IDENTIFIER_EXISTS);
 }
 
-CHandle<CDevice> CDeviceMgr::CreateDevice(tagDeviceData& data)
+bool CDeviceMgr::HasConflict(const Conflict& conflict) const
 {
+    std::shared_lock<std::shared_mutex> lock(m_lock);
+    for (const CRelinkableHandle<CDevice>& hDevice : m_vecDevices) {
+        if (conflict(hDevice->GetDeviceData()))
+            return true;
+    }
+    return false;
+}
+
+CHandle<CDevice> CDeviceMgr::CreateDevice(tagDeviceData& data, const Conflict& conflict, unsigned int uiError)
+{
+    // Built with the list lock released (see InitDeviceMgr); the conflict is
+    // checked again when the device joins the list.
     CDeviceDataProcess::InsertInto(data);
     if (data.LSH == static_cast<unsigned int>(-1))
         return CHandle<CDevice>();
-    CHandle<CDevice> hDevice(new CDevice(data), true);
-    m_vecDevices.push_back(CRelinkableHandle<CDevice>(hDevice));
-    return hDevice;
+    CRelinkableHandle<CDevice> hDevice(CHandle<CDevice>(new CDevice(data), true));
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        bool bConflict = false;
+        for (const CRelinkableHandle<CDevice>& hOther : m_vecDevices)
+            bConflict = bConflict || conflict(hOther->GetDeviceData());
+        if (!bConflict) {
+            m_vecDevices.push_back(hDevice);
+            return hDevice;
+        }
+    }
+    // Another thread added a device with the same name or address meanwhile.
+    SetLastErrorCode(OwnError(uiError));
+    CDeviceDataProcess::DeleteByLSH(data.LSH);
+    UnlinkAndDestroy(hDevice);
+    return CHandle<CDevice>();
 }
 
-void CDeviceMgr::DeleteAt(size_t index)
+void CDeviceMgr::DeleteAt(size_t index, std::unique_lock<std::shared_mutex>& lock)
 {
     CRelinkableHandle<CDevice> hDevice = m_vecDevices[index];
+    // Row first (with its channels and what hangs off them), then the list
+    // entry; the object goes with the list lock released.
     CDeviceDataProcess::DeleteByLSH(hDevice->GetLSH());
     m_vecDevices.erase(m_vecDevices.begin() + static_cast<std::ptrdiff_t>(index));
+    lock.unlock();
     UnlinkAndDestroy(hDevice);
 }
 
@@ -198,7 +253,7 @@ void CDeviceMgr::Delete(unsigned int uiIndex)
         SetLastErrorCode(OwnError(ERR_INDEX_OUT_OF_RANGE));
         return;
     }
-    DeleteAt(uiIndex);
+    DeleteAt(uiIndex, lock);
 }
 
 void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
@@ -206,7 +261,7 @@ void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
     std::unique_lock<std::shared_mutex> lock(m_lock);
     for (size_t i = 0; i < m_vecDevices.size(); ++i) {
         if (m_vecDevices[i] == hDevice) {
-            DeleteAt(i);
+            DeleteAt(i, lock);
             return;
         }
     }
@@ -215,9 +270,13 @@ void CDeviceMgr::Delete(const CHandle<CDevice>& hDevice)
 
 void CDeviceMgr::DeleteAll()
 {
-    std::unique_lock<std::shared_mutex> lock(m_lock);
-    ClearWithoutDB();
-    CDeviceDataProcess::DeleteAll();
+    std::vector<CRelinkableHandle<CDevice>> vecTaken;
+    {
+        std::unique_lock<std::shared_mutex> lock(m_lock);
+        CDeviceDataProcess::DeleteAll();
+        vecTaken.swap(m_vecDevices);
+    }
+    DestroyAll(vecTaken);
 }
 
 int CDeviceMgr::FindDeviceIndex(const CHandle<CDevice>& hDevice) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -13,7 +15,9 @@ namespace Corvane {
 
 // Owner of every encoding device. Reached through
 // CSingleton<CDeviceMgr>::Instance(); loaded after the NVR manager at module
-// start. Readers take the list lock shared, changes take it exclusively.
+// start. Readers take the list lock shared, changes take it exclusively;
+// devices are destroyed after it is released, so that their logout and
+// notifications may read the manager.
 class CDeviceMgr : public CBaseErrorCode
 {
 public:
@@ -80,9 +84,11 @@ private:
                                               unsigned short usPort, const std::string& strUserName,
                                               const std::string& strPassword, const std::string& strMulticast,
                                               bool bIsIP);
-    CHandle<CDevice> CreateDevice(tagDeviceData& data);
+    using Conflict = std::function<bool(const tagDeviceData&)>;
+    bool HasConflict(const Conflict& conflict) const;
+    CHandle<CDevice> CreateDevice(tagDeviceData& data, const Conflict& conflict, unsigned int uiError);
     void ClearWithoutDB();
-    void DeleteAt(size_t index);
+    void DeleteAt(size_t index, std::unique_lock<std::shared_mutex>& lock);
     template <class Match>
     CHandle<CDevice> FindIf(Match match) const;
 

@@ -1,5 +1,6 @@
 #include "module/InfoMgr/DeviceMgr/Emap.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,28 @@ bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
     return strncmp(pField, strText.c_str(), uSize - 1) == 0;
 }
 
+// Runs change on a copy of an object's record under its write mutex; when it
+// reports a change, writes the row with the record mutex released and then
+// takes the copy into memory.
+template <class Data, class WriteMutex, class DataMutex, class Write, class Change>
+bool ChangeRow(WriteMutex& writeMutex, DataMutex& dataMutex, Data& current, Write write, Change change) {
+    std::lock_guard<WriteMutex> writer(writeMutex);
+    Data data;
+    {
+        std::lock_guard<DataMutex> lock(dataMutex);
+        data = current;
+    }
+    if (!change(data)) return false;
+    write(data);
+    std::lock_guard<DataMutex> lock(dataMutex);
+    current = data;
+    return true;
+}
+
+void WriteHotSpot(const tagHotSpotData& data) { CHotSpotDataProcess::Update(data); }
+void WriteHotZone(const tagHotZoneData& data) { CHotZoneDataProcess::Update(data); }
+void WriteEmap(const tagEmapData& data) { CEmapDataProcess::Update(data); }
+
 }  // namespace
 
 // ---------------------------------------------------------------- hot spots
@@ -33,42 +56,38 @@ tagHotSpotData CHotSpot::GetHotSpotData() const {
 
 bool CHotSpot::SetName(const std::string& strName) {
     if (strName.empty()) return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
-    tagHotSpotData data = m_data;
-    CopyToField(data.Name, strName);
-    CHotSpotDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotSpot, [&](tagHotSpotData& data) {
+        if (TextEquals(data.Name, sizeof(data.Name), strName)) return false;
+        CopyToField(data.Name, strName);
+        return true;
+    });
     return true;
 }
 
 void CHotSpot::SetPosition(int iX, int iY) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_data.XPos == iX && m_data.YPos == iY) return;
-    tagHotSpotData data = m_data;
-    data.XPos = iX;
-    data.YPos = iY;
-    CHotSpotDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotSpot, [&](tagHotSpotData& data) {
+        if (data.XPos == iX && data.YPos == iY) return false;
+        data.XPos = iX;
+        data.YPos = iY;
+        return true;
+    });
 }
 
 bool CHotSpot::SetColor(unsigned int uColor) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_data.Color == uColor) return true;
-    tagHotSpotData data = m_data;
-    data.Color = uColor;
-    CHotSpotDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotSpot, [&](tagHotSpotData& data) {
+        if (data.Color == uColor) return false;
+        data.Color = uColor;
+        return true;
+    });
     return true;
 }
 
 bool CHotSpot::SetPicIndex(int iIndex) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_data.PicIndex == iIndex) return true;
-    tagHotSpotData data = m_data;
-    data.PicIndex = iIndex;
-    CHotSpotDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotSpot, [&](tagHotSpotData& data) {
+        if (data.PicIndex == iIndex) return false;
+        data.PicIndex = iIndex;
+        return true;
+    });
     return true;
 }
 
@@ -84,42 +103,38 @@ tagHotZoneData CHotZone::GetHotZoneData() const {
 
 bool CHotZone::SetName(const std::string& strName) {
     if (strName.empty()) return false;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
-    tagHotZoneData data = m_data;
-    CopyToField(data.Name, strName);
-    CHotZoneDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotZone, [&](tagHotZoneData& data) {
+        if (TextEquals(data.Name, sizeof(data.Name), strName)) return false;
+        CopyToField(data.Name, strName);
+        return true;
+    });
     return true;
 }
 
 void CHotZone::SetPosition(int iX, int iY) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_data.XPos == iX && m_data.YPos == iY) return;
-    tagHotZoneData data = m_data;
-    data.XPos = iX;
-    data.YPos = iY;
-    CHotZoneDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotZone, [&](tagHotZoneData& data) {
+        if (data.XPos == iX && data.YPos == iY) return false;
+        data.XPos = iX;
+        data.YPos = iY;
+        return true;
+    });
 }
 
 bool CHotZone::SetColor(unsigned int uColor) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_data.Color == uColor) return true;
-    tagHotZoneData data = m_data;
-    data.Color = uColor;
-    CHotZoneDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotZone, [&](tagHotZoneData& data) {
+        if (data.Color == uColor) return false;
+        data.Color = uColor;
+        return true;
+    });
     return true;
 }
 
 bool CHotZone::SetPicIndex(int iIndex) {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_data.PicIndex == iIndex) return true;
-    tagHotZoneData data = m_data;
-    data.PicIndex = iIndex;
-    CHotZoneDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteHotZone, [&](tagHotZoneData& data) {
+        if (data.PicIndex == iIndex) return false;
+        data.PicIndex = iIndex;
+        return true;
+    });
     return true;
 }
 
@@ -166,8 +181,10 @@ CEmap::CEmap(const tagEmapData& data, const CHandle<CGroup>& hGroup)
 CEmap::~CEmap() {
     try {
         ClearWithoutDB();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Observers' failures must not escape a destructor.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CEmap::~CEmap]Observer of map %u failed: %s", m_uLSH,
+                 e.what());
     }
 }
 
@@ -182,7 +199,9 @@ void CEmap::ClearWithoutDB() {
     for (auto& hSpot : vSpots) {
         try {
             UnregisterWith(hSpot->GetStream().GetLink());
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CEmap::ClearWithoutDB]Hot spot of map %u already gone: %s",
+                     m_uLSH, e.what());
         }
         Release<CHotSpot>(hSpot);
     }
@@ -196,80 +215,73 @@ tagEmapData CEmap::GetEmapData() const {
 
 bool CEmap::SetName(const std::string& strName) {
     if (strName.empty()) return false;
-    {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
-        tagEmapData data = m_data;
+    const bool bChanged = ChangeRow(m_writeMutex, m_mutex, m_data, WriteEmap, [&](tagEmapData& data) {
+        if (TextEquals(data.Name, sizeof(data.Name), strName)) return false;
         CopyToField(data.Name, strName);
-        CEmapDataProcess::Update(data);
-        m_data = data;
-    }
-    NotifyObservers(StateNameChanged);
+        return true;
+    });
+    if (bChanged) NotifyObservers(StateNameChanged);
     return true;
 }
 
 bool CEmap::SetFilePath(const std::string& strPath) {
     if (strPath.empty()) return false;
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (TextEquals(m_data.MapFilePath, sizeof(m_data.MapFilePath), strPath)) return true;
-    tagEmapData data = m_data;
-    CopyToField(data.MapFilePath, strPath);
-    CEmapDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteEmap, [&](tagEmapData& data) {
+        if (TextEquals(data.MapFilePath, sizeof(data.MapFilePath), strPath)) return false;
+        CopyToField(data.MapFilePath, strPath);
+        return true;
+    });
     return true;
 }
 
 void CEmap::SetViewPos(int iX, int iY) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_data.ViewXPos == iX && m_data.ViewYPos == iY) return;
-    tagEmapData data = m_data;
-    data.ViewXPos = iX;
-    data.ViewYPos = iY;
-    CEmapDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteEmap, [&](tagEmapData& data) {
+        if (data.ViewXPos == iX && data.ViewYPos == iY) return false;
+        data.ViewXPos = iX;
+        data.ViewYPos = iY;
+        return true;
+    });
 }
 
 void CEmap::SetIsLockScale(bool bLock) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_data.IsLockScale == bLock) return;
-    tagEmapData data = m_data;
-    data.IsLockScale = bLock;
-    CEmapDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteEmap, [&](tagEmapData& data) {
+        if (data.IsLockScale == bLock) return false;
+        data.IsLockScale = bLock;
+        return true;
+    });
 }
 
 void CEmap::SetScale(double dScale) {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (std::fabs(m_data.Scale - dScale) <= 1e-10) return;
-    tagEmapData data = m_data;
-    data.Scale = dScale;
-    CEmapDataProcess::Update(data);
-    m_data = data;
+    ChangeRow(m_writeMutex, m_mutex, m_data, WriteEmap, [&](tagEmapData& data) {
+        if (std::fabs(data.Scale - dScale) <= 1e-10) return false;
+        data.Scale = dScale;
+        return true;
+    });
 }
 
 CHandle<CHotSpot> CEmap::CreateHotSpot(const CHandle<CStream>& hStream) {
+    CHandle<CHotSpot> hSpot;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        for (const auto& hExisting : m_vHotSpots) {
-            if (hExisting->GetStream() == hStream) return hExisting;
-        }
-    }
-    tagHotSpotData data;
-    data.LSH = kNone;
-    CopyToField(data.Name, hStream->GetName());
-    data.EmapLSH = m_uLSH;
-    data.StreamLSH = hStream->GetLSH();
-    data.XPos = 0;
-    data.YPos = 0;
-    data.Color = 0xFFFFFFFFu;
-    data.PicIndex = 0;
-    CHotSpotDataProcess::InsertInto(data);
-    if (data.LSH == kNone) return CHandle<CHotSpot>();
-    // Registration takes the stream link's lock, which a notification holds
-    // while it calls Update (that takes the map's lock): never both here.
-    RegisterWith(hStream.GetLink());
-    CHandle<CHotSpot> hSpot(new CHotSpot(data, hStream), true);
-    {
+        // Serialised with the other changes of the list, so one stream gets
+        // one hot spot; the list mutex is not held across the insert.
+        std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
+        CHandle<CHotSpot> hExisting = FindHotSpot(hStream);
+        if (!hExisting.IsEmpty()) return hExisting;
+        tagHotSpotData data;
+        data.LSH = kNone;
+        CopyToField(data.Name, hStream->GetName());
+        data.EmapLSH = m_uLSH;
+        data.StreamLSH = hStream->GetLSH();
+        data.XPos = 0;
+        data.YPos = 0;
+        data.Color = 0xFFFFFFFFu;
+        data.PicIndex = 0;
+        CHotSpotDataProcess::InsertInto(data);
+        if (data.LSH == kNone) return CHandle<CHotSpot>();
+        // Registration takes the stream link's lock, which a notification holds
+        // while it calls Update (that takes the map's lock): never both here.
+        RegisterWith(hStream.GetLink());
+        hSpot = CHandle<CHotSpot>(new CHotSpot(data, hStream), true);
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_vHotSpots.push_back(hSpot);
     }
@@ -314,11 +326,19 @@ void CEmap::GetAllHotSpots(std::vector<CHandle<CHotSpot>>& vHotSpots) const {
 void CEmap::Delete(unsigned long ulPos) {
     CHandle<CHotSpot> hSpot;
     {
+        std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
+        unsigned int uSpotLSH = kNone;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (ulPos >= m_vHotSpots.size()) return;
+            hSpot = m_vHotSpots[ulPos];
+            uSpotLSH = hSpot->GetLSH();
+        }
+        CHotSpotDataProcess::Delete(uSpotLSH);
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (ulPos >= m_vHotSpots.size()) return;
-        hSpot = m_vHotSpots[ulPos];
-        CHotSpotDataProcess::Delete(hSpot->GetLSH());
-        m_vHotSpots.erase(m_vHotSpots.begin() + static_cast<long>(ulPos));
+        auto it = std::find(m_vHotSpots.begin(), m_vHotSpots.end(), hSpot);
+        if (it == m_vHotSpots.end()) return;  // its stream's removal took it meanwhile
+        m_vHotSpots.erase(it);
     }
     UnregisterWith(hSpot->GetStream().GetLink());
     Release<CHotSpot>(hSpot);
@@ -334,7 +354,7 @@ CHandle<CHotZone> CEmap::CreateHotZone(const std::string& strName, int iX, int i
                                        unsigned int uAssociatedEMapLSH) {
     CHandle<CHotZone> hZone;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
         tagHotZoneData data;
         data.LSH = kNone;
         CopyToField(data.Name, strName);
@@ -347,6 +367,7 @@ CHandle<CHotZone> CEmap::CreateHotZone(const std::string& strName, int iX, int i
         CHotZoneDataProcess::InsertInto(data);
         if (data.LSH == kNone) return CHandle<CHotZone>();
         hZone = CHandle<CHotZone>(new CHotZone(data), true);
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_vHotZones.push_back(hZone);
     }
     NotifyObservers(StateHotZoneAdded, hZone);
@@ -356,11 +377,19 @@ CHandle<CHotZone> CEmap::CreateHotZone(const std::string& strName, int iX, int i
 void CEmap::DelHotZone(unsigned long ulPos) {
     CHandle<CHotZone> hZone;
     {
+        std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
+        unsigned int uZoneLSH = kNone;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            if (ulPos >= m_vHotZones.size()) return;
+            hZone = m_vHotZones[ulPos];
+            uZoneLSH = hZone->GetLSH();
+        }
+        CHotZoneDataProcess::Delete(uZoneLSH);
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        if (ulPos >= m_vHotZones.size()) return;
-        hZone = m_vHotZones[ulPos];
-        CHotZoneDataProcess::Delete(hZone->GetLSH());
-        m_vHotZones.erase(m_vHotZones.begin() + static_cast<long>(ulPos));
+        auto it = std::find(m_vHotZones.begin(), m_vHotZones.end(), hZone);
+        if (it == m_vHotZones.end()) return;  // dropped with the map it led to
+        m_vHotZones.erase(it);
     }
     Release<CHotZone>(hZone);
     NotifyObservers(StateHotZoneRemoved);

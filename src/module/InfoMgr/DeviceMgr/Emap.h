@@ -5,6 +5,11 @@
 // the user-interface thread while stream removals reach them from the device
 // login threads, so each map guards its lists and each item its record;
 // readers get copies. Notifications are sent with no lock held.
+//
+// Locks (see module/LOCKING.md): each object's write mutex serialises the
+// changes of its rows and is held while they are written; the list and
+// record mutexes only guard copies and are never held across the database,
+// so a stream removal reaching Update never waits for a write.
 
 #include <mutex>
 #include <string>
@@ -39,6 +44,7 @@ public:
 private:
     const unsigned int m_uLSH;
     const CHandle<CStream> m_hStream;
+    std::mutex m_writeMutex;
     mutable std::mutex m_mutex;
     tagHotSpotData m_data;
 };
@@ -60,6 +66,7 @@ public:
 private:
     const unsigned int m_uLSH;
     const unsigned int m_uAssociated;
+    std::mutex m_writeMutex;
     mutable std::mutex m_mutex;
     tagHotZoneData m_data;
 };
@@ -113,6 +120,7 @@ private:
 
     const unsigned int m_uLSH;
     const CHandle<CGroup> m_hGroup;
+    std::recursive_mutex m_writeMutex;
     mutable std::recursive_mutex m_mutex;
     tagEmapData m_data;
     std::vector<CRelinkableHandle<CHotSpot>> m_vHotSpots;

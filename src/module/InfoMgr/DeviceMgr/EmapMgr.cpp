@@ -122,27 +122,38 @@ void CEmapMgr::DropZonesLeadingTo(unsigned int uEmapLSH) {
     for (auto& hEmap : vEmaps) {
         try {
             hEmap->DropZonesLeadingTo(uEmapLSH);
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CEmapMgr::DropZonesLeadingTo]Map already gone: %s",
+                     e.what());
         }
     }
 }
 
 void CEmapMgr::Delete(const CHandle<CEmap>& hEmap) {
+    // The rows go first, with the list mutex released (a group notification
+    // takes it in Update); the map leaves the list once they are gone.
+    unsigned int uLSH = kNone;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        for (const auto& hEntry : m_vEmaps) {
+            if (hEntry == hEmap) uLSH = hEntry->GetLSH();
+        }
+    }
+    if (uLSH == kNone) return;
+    // With its hot spots and zones and the zones leading to it.
+    CEmapDataProcess::Delete(uLSH);
     CHandle<CEmap> hTaken;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         for (auto it = m_vEmaps.begin(); it != m_vEmaps.end(); ++it) {
             if (*it != hEmap) continue;
             hTaken = *it;
-            // With its hot spots and zones and the zones leading to it.
-            CEmapDataProcess::Delete(hTaken->GetLSH());
             m_vEmaps.erase(it);
             break;
         }
     }
     if (hTaken.IsEmpty()) return;
     UnregisterWith(hTaken->GetGroup().GetLink());
-    const unsigned int uLSH = hTaken->GetLSH();
     Release(hTaken);
     DropZonesLeadingTo(uLSH);
 }

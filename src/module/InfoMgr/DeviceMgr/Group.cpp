@@ -74,8 +74,10 @@ CGroup::~CGroup() {
     try {
         GroupLock lock(m_lock);
         ClearWithoutDB(lock);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // Observers' failures must not escape a destructor.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CGroup::~CGroup]Observer of group %u failed: %s", m_data.LSH,
+                 e.what());
     }
 }
 
@@ -169,8 +171,7 @@ CHandle<CStream> CGroup::CreateStream(unsigned int uChannelLSH, unsigned long ul
         hStream = CreateStreamWithoutNotify(hDevice, hChannel, ulPos);
     }
     RegisterPendingDevices();
-    if (!hStream.IsEmpty()) NotifyObservers(StateStreamsAdded, StreamList{hStream});
-    return hStream;
+    return AnnounceNewStream(hStream);
 }
 
 CHandle<CStream> CGroup::CreateStream(const CHandle<CChannel>& hChannel, unsigned long ulPos) {
@@ -183,13 +184,22 @@ CHandle<CStream> CGroup::CreateStream(const CHandle<CChannel>& hChannel, unsigne
         hStream = CreateStreamWithoutNotify(hDevice, hChannel, ulPos);
     }
     RegisterPendingDevices();
-    if (!hStream.IsEmpty()) NotifyObservers(StateStreamsAdded, StreamList{hStream});
-    return hStream;
+    return AnnounceNewStream(hStream);
 }
 
 CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevice, const CHandle<CChannel>& hChannel,
                                                    unsigned long ulPos) {
-    const unsigned int uChannelLSH = hChannel->GetLSH();
+    unsigned int uChannelLSH = kNone;
+    std::string strName;
+    try {
+        uChannelLSH = hChannel->GetLSH();
+        strName = hDevice->GetName() + "_" + hChannel->GetChannelData().Name;
+    } catch (const CHandleException& e) {
+        // A login removed the channel, or the device went, after the lookup.
+        WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__,
+                 "[qz][CGroup::CreateStreamWithoutNotify]No camera created, its channel went: %s", e.what());
+        return CHandle<CStream>();
+    }
     auto it = m_mapDevices.find(hDevice);
     if (it != m_mapDevices.end()) {
         for (const auto& hExisting : it->second) {
@@ -198,7 +208,7 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
     }
     tagStreamData data;
     data.LSH = kNone;
-    CopyToField(data.Name, hDevice->GetName() + "_" + hChannel->GetChannelData().Name);
+    CopyToField(data.Name, strName);
     data.GroupLSH = m_data.LSH;
     data.ChannelLSH = uChannelLSH;
     data.StreamType = tagStreamData::MainStream;
@@ -209,12 +219,34 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
     data.Sequence = -1;
     CStreamDataProcess::InsertInto(data);
     if (data.LSH == kNone) return CHandle<CStream>();
-    CHandle<CStream> hStream(new CStream(data, hChannel, this), true);
+    CHandle<CStream> hStream;
+    try {
+        hStream = CHandle<CStream>(new CStream(data, hChannel, this), true);
+    } catch (const CHandleException& e) {
+        // A login removed the channel meanwhile: its camera goes with it.
+        WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__,
+                 "[qz][CGroup::CreateStreamWithoutNotify]Channel %u went while its camera was created: %s",
+                 uChannelLSH, e.what());
+        CStreamDataProcess::DeleteByLSH(data.LSH);
+        return CHandle<CStream>();
+    }
     if (ulPos < m_vStreams.size())
         m_vStreams.insert(m_vStreams.begin() + static_cast<long>(ulPos), hStream);
     else
         m_vStreams.push_back(hStream);
     AddToDevice(hDevice, hStream);
+    return hStream;
+}
+
+CHandle<CStream> CGroup::AnnounceNewStream(const CHandle<CStream>& hStream) {
+    if (hStream.IsEmpty()) return hStream;
+    if (hStream->GetChannel().IsEmpty()) {
+        // The channel went before this group observed its device, so the
+        // device's removal notice did not reach the new stream.
+        Delete(hStream);
+        return CHandle<CStream>();
+    }
+    NotifyObservers(StateStreamsAdded, StreamList{hStream});
     return hStream;
 }
 
@@ -338,7 +370,9 @@ void CGroup::ClearWithoutDB(GroupLock& lock) {
     for (auto& hStream : vAll) {
         try {
             hStream->PreDelete();
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CGroup::ClearWithoutDB]Stream of group %u already gone: %s",
+                     m_data.LSH, e.what());
         }
     }
     lock.lock();
@@ -422,11 +456,17 @@ std::string CGroup::GetName() const {
 bool CGroup::SetGroupName(const std::string& strName) {
     if (strName.empty()) return false;
     {
-        std::lock_guard<std::mutex> lock(m_nameMutex);
-        if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
-        tagGroupData data = m_data;
+        // The name mutex only guards the copy; the write mutex orders writers.
+        std::lock_guard<std::mutex> writer(m_writeMutex);
+        tagGroupData data;
+        {
+            std::lock_guard<std::mutex> lock(m_nameMutex);
+            if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
+            data = m_data;
+        }
         CopyToField(data.Name, strName);
         CGroupDataProcess::Update(data);
+        std::lock_guard<std::mutex> lock(m_nameMutex);
         m_data = data;
     }
     NotifyObservers(StateNameChanged);
@@ -435,12 +475,17 @@ bool CGroup::SetGroupName(const std::string& strName) {
 
 bool CGroup::SetGroupIndex(const std::string& strIndex) {
     if (strIndex.empty()) return false;
-    std::lock_guard<std::mutex> lock(m_nameMutex);
-    if (TextEquals(m_data.GroupIndex, sizeof(m_data.GroupIndex), strIndex)) return true;
-    tagGroupData data = m_data;
+    std::lock_guard<std::mutex> writer(m_writeMutex);
+    tagGroupData data;
+    {
+        std::lock_guard<std::mutex> lock(m_nameMutex);
+        if (TextEquals(m_data.GroupIndex, sizeof(m_data.GroupIndex), strIndex)) return true;
+        data = m_data;
+    }
     CopyToField(data.GroupIndex, strIndex);
     if (CGroupDataProcess::IsGroupIndexExist(data.GroupIndex)) return false;
     CGroupDataProcess::Update(data);
+    std::lock_guard<std::mutex> lock(m_nameMutex);
     m_data = data;
     return true;
 }

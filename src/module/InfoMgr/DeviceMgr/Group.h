@@ -5,8 +5,8 @@
 // the streams of channels a device deleted. State codes:
 // CObserableGroup::StateType.
 //
-// Lock order: the group manager's list lock before a group's lock; a group
-// never holds its lock and a stream's lock together.
+// Lock order (module/LOCKING.md): the group manager's list lock before a
+// group's lock; under its lock a group only copies from its streams.
 
 #include <map>
 #include <mutex>
@@ -76,6 +76,7 @@ public:
     void RegisterPendingDevices();
 
 private:
+    CHandle<CStream> AnnounceNewStream(const CHandle<CStream>& hStream);
     using StreamHandle = CRelinkableHandle<CStream>;
     using DeviceMap = std::map<CHandle<CDevice>, std::vector<CHandle<CStream>>>;
 
@@ -99,6 +100,7 @@ private:
     std::vector<StreamHandle> m_vStreams;
     DeviceMap m_mapDevices;
     mutable std::shared_mutex m_lock;
+    std::mutex m_writeMutex;
     mutable std::mutex m_nameMutex;
     std::mutex m_pendingMutex;
     std::vector<CHandle<CDevice>> m_vPendingDevices;

@@ -148,8 +148,10 @@ void CLoginDevice::Login(int iDeviceIndex)
                 RenewGuard(CSingleton<CAlarmMgr>::Instance(), hNVR, 0);
             }
         }
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
         // The device went away during the visit.
+        LOGIN_LOG(2, "[wej][CLoginDevice::Login]entry %d of %s went during its visit: %s", iDeviceIndex,
+                  ThreadType().c_str(), e.what());
     } catch (const CError& err) {
         LOGIN_LOG(1, "[wej][CLoginDevice::Login]login(%s) of entry %d failed: %s (%d/%d)", ThreadType().c_str(),
                   iDeviceIndex, err.m_strMessage.c_str(), err.m_nFirstLevelCode, err.m_nSecondLevelCode);

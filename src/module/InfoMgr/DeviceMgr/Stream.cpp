@@ -7,6 +7,7 @@
 #include "module/InfoMgr/DeviceMgr/Channel.h"
 #include "module/InfoMgr/DeviceMgr/Group.h"
 #include "module/InfoMgr/NVRMgr/SMSMgr.h"
+#include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 #include "module/Public/Singleton.h"
 
@@ -14,6 +15,7 @@ namespace Corvane {
 
 namespace {
 
+const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Stream";
 const unsigned int kNone = static_cast<unsigned int>(-1);
 
 bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
@@ -38,20 +40,35 @@ CStream::~CStream() {
         if (!m_hChannel.IsEmpty()) {
             if (m_hChannel->IsEnabled()) NotifyObservers(StateDisabled);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // An observer's failure must not stop the destruction.
+        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CStream::~CStream]Observer of stream %u failed: %s", m_uLSH,
+                 e.what());
     }
     try {
         if (!m_hChannel.IsEmpty()) {
             UnregisterWith(m_hChannel.GetLink());
             m_hChannel->RemoveStream(this);
         }
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
         // The channel went away meanwhile.
+        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CStream::~CStream]Channel of stream %u already gone: %s",
+                 m_uLSH, e.what());
     }
 }
 
 void CStream::NotifyObservers(StateType eState) { CObservableStream::NotifyObservers(eState); }
+
+template <class Change>
+bool CStream::ChangeRecord(Change change) {
+    std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
+    tagStreamData data = GetStreamData();
+    if (!change(data)) return false;
+    CStreamDataProcess::Update(data);
+    std::unique_lock<std::shared_mutex> lock(m_lock);
+    m_data = data;
+    return true;
+}
 
 void CStream::Update() {
     CChannel* pChannel = nullptr;
@@ -70,68 +87,70 @@ void CStream::Update() {
         default: break;
     }
     {
-        std::unique_lock<std::shared_mutex> lock(m_lock);
-        if (!m_hSMS.IsEmpty()) return;
-        m_data.SMSLSH = kNone;
-        CStreamDataProcess::Update(m_data);
+        std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
+        if (!GetSMS().IsEmpty()) return;
+        ChangeRecord([](tagStreamData& data) {
+            data.SMSLSH = kNone;
+            return true;
+        });
     }
     NotifyObservers(StateSMSUnlinked);
 }
 
 bool CStream::SetName(const std::string& strName) {
     if (strName.empty()) return false;
-    std::shared_lock<std::shared_mutex> shared(m_lock);
-    if (TextEquals(m_data.Name, sizeof(m_data.Name), strName)) return true;
-    shared.unlock();
-    {
-        std::unique_lock<std::shared_mutex> lock(m_lock);
-        CopyToField(m_data.Name, strName);
-        CStreamDataProcess::Update(m_data);
-    }
-    shared.lock();
-    NotifyObservers(StateNameChanged);
+    const bool bChanged = ChangeRecord([&](tagStreamData& data) {
+        if (TextEquals(data.Name, sizeof(data.Name), strName)) return false;
+        CopyToField(data.Name, strName);
+        return true;
+    });
+    if (bChanged) NotifyObservers(StateNameChanged);
     return true;
 }
 
 void CStream::SetStreamType(enum tagStreamData::StreamType eType) {
-    std::shared_lock<std::shared_mutex> shared(m_lock);
-    if (m_data.StreamType == eType) return;
-    shared.unlock();
-    {
-        std::unique_lock<std::shared_mutex> lock(m_lock);
-        m_data.StreamType = eType;
-        CStreamDataProcess::Update(m_data);
-    }
-    shared.lock();
-    NotifyObservers(StateStreamTypeChanged);
+    const bool bChanged = ChangeRecord([&](tagStreamData& data) {
+        if (data.StreamType == eType) return false;
+        data.StreamType = eType;
+        return true;
+    });
+    if (bChanged) NotifyObservers(StateStreamTypeChanged);
 }
 
 void CStream::SetProtocolType(tagStreamData::ProtocolType eType) {
-    std::shared_lock<std::shared_mutex> shared(m_lock);
-    if (m_data.Protocol == eType) return;
-    shared.unlock();
-    {
-        std::unique_lock<std::shared_mutex> lock(m_lock);
-        m_data.Protocol = eType;
-        CStreamDataProcess::Update(m_data);
-    }
-    shared.lock();
-    NotifyObservers(StateProtocolChanged);
+    const bool bChanged = ChangeRecord([&](tagStreamData& data) {
+        if (data.Protocol == eType) return false;
+        data.Protocol = eType;
+        return true;
+    });
+    if (bChanged) NotifyObservers(StateProtocolChanged);
 }
 
 // Registrations are changed with the stream lock released: a notification of
 // the server's link holds that link's lock while Update takes the stream lock.
 void CStream::SetSMS(const CHandle<CSMS>& hSMS) {
+    unsigned int uSMSLSH = kNone;
+    if (!hSMS.IsEmpty()) {
+        try {
+            uSMSLSH = hSMS->GetLSH();
+        } catch (const CHandleException& e) {
+            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CStream::SetSMS]Media server went meanwhile: %s",
+                     e.what());
+        }
+    }
     CHandle<CSMS> hOld;
     bool bDropped = false;
     {
+        std::lock_guard<std::recursive_mutex> writer(m_writeMutex);
+        hOld = GetSMS();
+        if (hSMS == hOld) return;
+        bDropped = !hOld.IsEmpty();
+        ChangeRecord([&](tagStreamData& data) {
+            data.SMSLSH = uSMSLSH;
+            return true;
+        });
         std::unique_lock<std::shared_mutex> lock(m_lock);
-        if (hSMS == m_hSMS) return;
-        hOld = m_hSMS;
-        bDropped = !m_hSMS.IsEmpty();
         m_hSMS = hSMS;
-        m_data.SMSLSH = hSMS.IsEmpty() ? kNone : hSMS->GetLSH();
-        CStreamDataProcess::Update(m_data);
     }
     if (bDropped) {
         UnregisterWith(hOld.GetLink());
@@ -145,10 +164,11 @@ void CStream::SetSMS(const CHandle<CSMS>& hSMS) {
 
 bool CStream::SetStreamIndex(const std::string& strIndex) {
     if (strIndex.empty()) return false;
-    std::unique_lock<std::shared_mutex> lock(m_lock);
-    if (TextEquals(m_data.StreamIndex, sizeof(m_data.StreamIndex), strIndex)) return true;
-    CopyToField(m_data.StreamIndex, strIndex);
-    CStreamDataProcess::Update(m_data);
+    ChangeRecord([&](tagStreamData& data) {
+        if (TextEquals(data.StreamIndex, sizeof(data.StreamIndex), strIndex)) return false;
+        CopyToField(data.StreamIndex, strIndex);
+        return true;
+    });
     return true;
 }
 

@@ -4,6 +4,7 @@
 // group; everyone else holds handles. Observes its channel and its stream
 // media server. State codes: CObservableStream::StateType.
 
+#include <mutex>
 #include <shared_mutex>
 #include <string>
 
@@ -48,11 +49,18 @@ public:
     CGroup* GetHostGroup() const { return m_pGroup; }
 
 private:
+    // Runs change on a copy of the record under the write mutex; when it
+    // reports a change, writes the row with the stream lock released and then
+    // takes the copy into memory (see module/LOCKING.md).
+    template <class Change>
+    bool ChangeRecord(Change change);
+
     const unsigned int m_uLSH;
     tagStreamData m_data;
     const CHandle<CChannel> m_hChannel;
     CHandle<CSMS> m_hSMS;
     CGroup* const m_pGroup;
+    std::recursive_mutex m_writeMutex;
     mutable std::shared_mutex m_lock;
 };
 

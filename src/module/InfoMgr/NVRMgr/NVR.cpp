@@ -57,8 +57,9 @@ CNVR::~CNVR()
 {
     try {
         Logout();
-    } catch (...) {
+    } catch (const std::exception& e) {
         // An observer failing during the final logout must not escape a destructor.
+        NVR_LOG(1, "[qz][CNVR]An observer of NVR %u failed during its final logout: %s", m_uiLSH, e.what());
     }
 }
 

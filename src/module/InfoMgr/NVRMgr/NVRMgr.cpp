@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "module/InfoMgr/NVRMgr/ModelText.h"
+#include "module/Log/LogService.h"
 
 namespace Corvane {
 
@@ -26,7 +27,9 @@ CNVRMgr::~CNVRMgr()
 {
     try {
         ClearWithoutDB();
-    } catch (...) {
+    } catch (const std::exception& e) {
+        WriteLog(LOG_LEVEL_ERR, "src/module/InfoMgr/NVRMgr/NVRMgr", __LINE__,
+                 "[qz][CNVRMgr]An observer failed while the NVRs were released at exit: %s", e.what());
     }
 }
 
@@ -272,8 +275,10 @@ bool CNVRMgr::IsCondition(const Predicate& pred, unsigned int uiSkipLSH) const
                 continue;
             if (pred(hNVR->GetNVRData()))
                 return true;
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
             // Deleted meanwhile: no longer a competitor.
+            WriteLog(LOG_LEVEL_DBG, "src/module/InfoMgr/NVRMgr/NVRMgr", __LINE__,
+                     "[qz][CNVRMgr]NVR deleted during a duplicate check: %s", e.what());
         }
     }
     return false;

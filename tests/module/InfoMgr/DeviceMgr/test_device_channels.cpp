@@ -1,5 +1,10 @@
 #include "test_device_fixture.h"
 
+#include <stdexcept>
+
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
+#include "module/Public/Error.h"
+
 using namespace Corvane;
 using DeviceTest::CStateRecorder;
 
@@ -216,7 +221,7 @@ TEST_F(DeviceChannels, RowsThatDisagreeWithTheCountsAreRepairedWithTheirDependen
     EXPECT_EQ(7u, Channels(hLoaded).size());
 }
 
-TEST_F(DeviceChannels, ChannelOfAVanishedNVRIsLoadedUnlinked)
+TEST_F(DeviceChannels, ChannelOfAVanishedNVRIsLoadedUnlinkedAndItsRowCorrected)
 {
     CHandle<CDevice> hDevice = AddRecA();
     ASSERT_TRUE(hDevice->Login());
@@ -231,6 +236,138 @@ TEST_F(DeviceChannels, ChannelOfAVanishedNVRIsLoadedUnlinked)
     ASSERT_EQ(7u, Channels(hLoaded).size());
     EXPECT_EQ(static_cast<unsigned int>(-1), hLoaded->GetChannel(1)->GetChannelData().NVRLSH);
     EXPECT_TRUE(hLoaded->GetChannel(1)->GetNVR().IsEmpty());
+    // The row no longer names the NVR, so the next start has nothing to report.
+    tagChannelData row;
+    ASSERT_TRUE(CChannelDataProcess::SelectByLSH(row, uiChannelLSH));
+    EXPECT_EQ(static_cast<unsigned int>(-1), row.NVRLSH);
+}
+
+// A camera of the device's first channel in a group, as rows.
+void AddCameraOf(unsigned int uiChannelLSH)
+{
+    Corvane::Test::TempDb::Exec("INSERT INTO TInfo_Group(Name, GroupIndex) VALUES('g', 'g1');");
+    Corvane::Test::TempDb::Exec("INSERT INTO TInfo_Stream(Name, GroupLSH, ChannelLSH, StreamType, Protocol, SMSLSH, "
+                                "StreamIndex, IsInAlarm, Sequence) SELECT 'cam', MAX(LSH), " +
+                                std::to_string(uiChannelLSH) + ", 0, 0, -1, 's1', 0, 0 FROM TInfo_Group;");
+}
+
+int Cameras()
+{
+    CSQLite3Recordset rs;
+    CBaseProcess::Execute("SELECT COUNT(*) FROM TInfo_Stream;", rs);
+    const int n = rs.GetInt(0);
+    rs.Detach();
+    return n;
+}
+
+// Takes every database failure, as the shell's error sink does.
+class CTakingSink : public CErrorImpl
+{
+public:
+    CTakingSink() { CSingleton<CErrorImplMgr>::Instance()->AddErrorImpl(this); }
+    ~CTakingSink() { CSingleton<CErrorImplMgr>::Instance()->DelErrorImpl(this); }
+    bool Receive(const CError*) override { return true; }
+};
+
+// A login whose channel rows cannot all be stored changes nothing, closes its
+// session and reports the failure; after a restart the device keeps its
+// channels and cameras, and a later login completes the change.
+TEST_F(DeviceChannels, LoginThatCannotStoreItsChannelsChangesNothing)
+{
+    for (const bool bSink : {false, true}) {
+        SCOPED_TRACE(bSink ? "failure taken by a sink" : "failure thrown");
+        CHandle<CDevice> hDevice = AddHybrid();
+        ASSERT_TRUE(hDevice->Login());
+        hDevice->Logout();
+        const unsigned int uiLSH = hDevice->GetLSH();
+        AddCameraOf(hDevice->GetChannel(0)->GetLSH());
+        ASSERT_TRUE(OrbNetSim::SetChannelCounts("HYB-1", 8, 2, 1));
+        Corvane::Test::TempDb::Exec("CREATE TEMP TRIGGER NoZero BEFORE INSERT ON TInfo_Channel "
+                                    "WHEN NEW.ChannelType = 2 BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+        {
+            CStateRecorder<CDevice> rec(hDevice);
+            if (bSink) {
+                CTakingSink sink;
+                EXPECT_FALSE(hDevice->Login());
+                EXPECT_EQ(Own(0x10103), hDevice->GetLastErrorCode());
+            } else {
+                EXPECT_THROW(hDevice->Login(), CError);
+            }
+            ASSERT_FALSE(rec.m_vecStates.empty());
+            EXPECT_EQ(CObservableDevice::StateLoginFailed, rec.m_vecStates.back());
+        }
+        Corvane::Test::TempDb::Exec("DROP TRIGGER temp.NoZero;");
+        EXPECT_FALSE(hDevice->IsLogin());
+        EXPECT_EQ(0, OrbNetSim::LiveLoginCount("HYB-1"));
+        EXPECT_EQ(8u, Channels(hDevice).size());
+        EXPECT_EQ(0, hDevice->GetDeviceData().RealIpChanNum);
+        EXPECT_EQ(8u, Rows(uiLSH).size());
+        EXPECT_EQ(0, StoredDevice(uiLSH).RealIpChanNum);
+
+        Mgr().UninitDeviceMgr();
+        Mgr().InitDeviceMgr();
+        CHandle<CDevice> hLoaded = Mgr().FindDevice(uiLSH);
+        ASSERT_FALSE(hLoaded.IsEmpty());
+        EXPECT_EQ(8u, Channels(hLoaded).size());
+        EXPECT_EQ(1, Cameras());
+        ASSERT_TRUE(hLoaded->Login());
+        EXPECT_EQ(11u, Channels(hLoaded).size());
+        EXPECT_EQ(1, Cameras());
+
+        Mgr().DeleteAll();
+        Corvane::Test::TempDb::Exec("DELETE FROM TInfo_Group;");
+        ASSERT_TRUE(OrbNetSim::SetChannelCounts("HYB-1", 8, 0, 0));
+    }
+}
+
+// Fails once when the device announces new channels.
+class CThrowOnChannelsCreated : public CObserver
+{
+public:
+    explicit CThrowOnChannelsCreated(const CHandle<CDevice>& h) : m_h(h) { RegisterWith(m_h.GetLink()); }
+    ~CThrowOnChannelsCreated() override { UnregisterWith(m_h.GetLink()); }
+    void Update() override
+    {
+        if (!m_bThrown && !m_h.IsEmpty() && m_h->GetState() == CObservableDevice::StateChannelsCreated) {
+            m_bThrown = true;
+            throw std::runtime_error("observer failed");
+        }
+    }
+
+private:
+    CHandle<CDevice> m_h;
+    bool m_bThrown = false;
+};
+
+TEST_F(DeviceChannels, ObserverFailingOnNewChannelsKeepsThemStoredAndLeavesNoSession)
+{
+    CHandle<CDevice> hDevice = AddRecA();
+    const unsigned int uiLSH = hDevice->GetLSH();
+    {
+        CThrowOnChannelsCreated thrower(hDevice);
+        CStateRecorder<CDevice> rec(hDevice);
+        EXPECT_THROW(hDevice->Login(), CError);
+        EXPECT_EQ(CObservableDevice::StateLoginFailed, rec.m_vecStates.back());
+    }
+    EXPECT_FALSE(hDevice->IsLogin());
+    EXPECT_EQ(0, OrbNetSim::LiveLoginCount("REC-A"));
+    // The stored counts match the stored channels, in memory as in the table.
+    EXPECT_EQ(7u, Channels(hDevice).size());
+    EXPECT_EQ(7u, Rows(uiLSH).size());
+    EXPECT_EQ(2, StoredDevice(uiLSH).RealIpChanNum);
+    EXPECT_EQ(1, StoredDevice(uiLSH).ZeroChanNum);
+
+    ASSERT_TRUE(hDevice->Login());
+    EXPECT_EQ(1, OrbNetSim::LiveLoginCount("REC-A"));
+    AddCameraOf(hDevice->GetChannel(0)->GetLSH());
+
+    Mgr().UninitDeviceMgr();
+    EXPECT_EQ(0, OrbNetSim::LiveLoginCount("REC-A"));
+    Mgr().InitDeviceMgr();
+    CHandle<CDevice> hLoaded = Mgr().FindDevice(uiLSH);
+    ASSERT_FALSE(hLoaded.IsEmpty());
+    EXPECT_EQ(7u, Channels(hLoaded).size());
+    EXPECT_EQ(1, Cameras());
 }
 
 TEST_F(DeviceChannels, LookupsFindOnlyOwnChannels)
