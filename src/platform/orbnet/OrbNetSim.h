@@ -96,6 +96,24 @@ void ClearJournal();
 // Number of journal entries of `call` (and, when given, that command).
 int CountCalls(const std::string& call, uint32_t command = 0);
 
+// ---- Configuration store ------------------------------------------------
+// Every record a configuration write stored (or a write-only command took),
+// in call order; cleared with the journal.
+struct WrittenRecord {
+    std::string serial;
+    uint32_t command = 0;          // the write command as sent
+    int channel = 0;
+    std::vector<uint8_t> bytes;
+};
+std::vector<WrittenRecord> Writes();
+// What a read of `command` (a read command of ORBNET_GetDVRConfig) on that
+// channel would answer now; false when the read would fail.
+bool StoredRecord(const std::string& serial, uint32_t command, int channel, std::vector<uint8_t>* bytes);
+// Whether the device was rebooted or reset through the library since the
+// site was loaded.
+int RebootCount(const std::string& serial);
+int RestoreCount(const std::string& serial);
+
 } // namespace OrbNetSim
 
 #endif

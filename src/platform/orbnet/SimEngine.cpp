@@ -83,6 +83,7 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     {
         std::lock_guard<std::mutex> jl(m_journalMutex);
         m_journal.clear();
+        m_writes.clear();
     }
     return true;
 }
@@ -292,6 +293,11 @@ bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* ou
         *error = ORBNET_INSUFFICIENT_BUFFER;
         return false;
     }
+    if (size > recSize) {
+        // A buffer of another size is not this record.
+        *error = ORBNET_PARAMETER_ERROR;
+        return false;
+    }
     const SimDevice& d = dev.desc;
     int64_t key = channel;
     switch (ScopeOf(command)) {
@@ -384,7 +390,7 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
         *error = ORBNET_NOSUPPORT;
         return false;
     }
-    if (in == nullptr || size < recSize) {
+    if (in == nullptr || size != recSize) {
         *error = ORBNET_PARAMETER_ERROR;
         return false;
     }
@@ -406,8 +412,10 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
         dev.clockOffset = static_cast<int64_t>(std::mktime(&tmDev)) - static_cast<int64_t>(std::time(nullptr));
         return true;
     }
-    if (IsWriteOnly(command))
+    if (IsWriteOnly(command)) {
+        RecordWrite(dev, command, channel, in, recSize);
         return true;   // taken by the device; nothing to read back
+    }
     // Validate the address as a read would, then store every byte.
     std::vector<uint8_t> probe(recSize);
     uint32_t returned = 0;
@@ -416,6 +424,7 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
     int64_t key = ScopeOf(readCmd) == Scope::Device ? -1 : channel;
     const uint8_t* bytes = static_cast<const uint8_t*>(in);
     dev.store[std::make_pair(readCmd, key)].assign(bytes, bytes + recSize);
+    RecordWrite(dev, command, channel, in, recSize);
     return true;
 }
 
@@ -695,6 +704,28 @@ void Engine::ClearJournal()
 {
     std::lock_guard<std::mutex> lock(m_journalMutex);
     m_journal.clear();
+    m_writes.clear();
+}
+
+std::vector<OrbNetSim::WrittenRecord> Engine::Writes()
+{
+    std::lock_guard<std::mutex> lock(m_journalMutex);
+    return std::vector<OrbNetSim::WrittenRecord>(m_writes.begin(), m_writes.end());
+}
+
+void Engine::RecordWrite(const DeviceState& dev, uint32_t command, int channel, const void* bytes, uint32_t size)
+{
+    OrbNetSim::WrittenRecord w;
+    w.serial = dev.desc.serial;
+    w.command = command;
+    w.channel = channel;
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    if (b)
+        w.bytes.assign(b, b + size);
+    std::lock_guard<std::mutex> lock(m_journalMutex);
+    if (m_writes.size() >= kJournalCap)
+        m_writes.pop_front();
+    m_writes.push_back(std::move(w));
 }
 
 int Engine::CountCalls(const std::string& call, uint32_t command)

@@ -217,6 +217,30 @@ bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std
         std::memcpy(rec->data(), &cfg, info->size);
         break;
     }
+    case 1000: {
+        // The device's own address, port and a MAC derived from its serial.
+        ORBNET_NETCFG_V30 cfg{};
+        cfg.dwSize = sizeof cfg;
+        std::string v4;
+        for (const auto& a : d.addresses)
+            if (v4.empty() && a.find(':') == std::string::npos)
+                v4 = a;
+        CopyText(cfg.struDVRIP.sIpV4, sizeof cfg.struDVRIP.sIpV4, v4);
+        CopyText(cfg.struDVRIPMask.sIpV4, sizeof cfg.struDVRIPMask.sIpV4, "255.255.255.0");
+        std::string gateway = v4.substr(0, v4.rfind('.') == std::string::npos ? 0 : v4.rfind('.')) + ".1";
+        if (!v4.empty())
+            CopyText(cfg.struGatewayIpAddr.sIpV4, sizeof cfg.struGatewayIpAddr.sIpV4, gateway);
+        cfg.dwNetInterface = 5;
+        cfg.wDVRPort = d.port;
+        uint32_t hash = 2166136261u;
+        for (unsigned char c : d.serial)
+            hash = (hash ^ c) * 16777619u;
+        const uint8_t mac[6] = {0x02, 0x00, static_cast<uint8_t>(hash >> 24), static_cast<uint8_t>(hash >> 16),
+                                static_cast<uint8_t>(hash >> 8), static_cast<uint8_t>(hash)};
+        std::memcpy(cfg.byMACAddr, mac, sizeof mac);
+        std::memcpy(rec->data(), &cfg, sizeof cfg);
+        break;
+    }
     case 1002: {
         const SimChannel* ch = ChannelByNumber(d, channel);
         ORBNET_PICCFG_V30 cfg{};
