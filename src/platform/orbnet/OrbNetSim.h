@@ -76,6 +76,9 @@ bool GetMediaServerPorts(const std::string& address, uint16_t* listenPort, uint1
 // IP-server request counts for the device it would reach.
 void FailCall(const std::string& call, int times, uint32_t error, const std::string& serial = "",
               uint32_t command = 0);
+// The same, after `skip` matching calls that still succeed.
+void FailCallAfter(const std::string& call, int skip, int times, uint32_t error, const std::string& serial = "",
+                   uint32_t command = 0);
 // Every call of `call` (empty: every call) waits this long first.
 void SetLatency(const std::string& call, int milliseconds);
 void ClearFaults();

@@ -121,6 +121,10 @@ bool Engine::Inject(const char* call, const std::string& serial, uint32_t comman
             if (f->call != call || (!f->serial.empty() && f->serial != serial) ||
                 (f->command != 0 && f->command != command))
                 continue;
+            if (f->skip > 0) {
+                --f->skip;
+                break;
+            }
             *error = f->error;
             fail = true;
             if (f->remaining > 0 && --f->remaining == 0)
@@ -894,6 +898,19 @@ void FailCall(const std::string& call, int times, uint32_t error, const std::str
     f.error = error;
     f.serial = serial;
     f.command = command;
+    Engine::Instance().AddFault(f);
+}
+
+void FailCallAfter(const std::string& call, int skip, int times, uint32_t error, const std::string& serial,
+                   uint32_t command)
+{
+    OrbNetInternal::Fault f;
+    f.call = call;
+    f.remaining = times;
+    f.error = error;
+    f.serial = serial;
+    f.command = command;
+    f.skip = skip;
     Engine::Instance().AddFault(f);
 }
 

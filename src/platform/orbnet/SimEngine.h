@@ -46,6 +46,7 @@ struct Fault {
     uint32_t error = 0;
     std::string serial;
     uint32_t command = 0;
+    int skip = 0;                  // matching calls that still pass first
 };
 
 // Result of looking up a login for a call.

@@ -1,0 +1,24 @@
+// Test control of the remote-configuration library: injected failures and
+// a journal of the calls. Tests only.
+#ifndef CORVANE_PLATFORM_QORM_QORMSIM_H
+#define CORVANE_PLATFORM_QORM_QORMSIM_H
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace QormSim {
+
+// The next call of `call` (e.g. "QORM_SetWndProperty") fails with this text.
+void FailNext(const std::string& call, const std::string& errorText);
+// Calls as "QORM_SetLanguageType(1)", in order.
+std::vector<std::string> Journal();
+// Clears the journal and the injected failures, and closes every window.
+void Reset();
+// The device windows open now.
+std::vector<QWidget*> Windows();
+
+} // namespace QormSim
+
+#endif
