@@ -19,8 +19,11 @@ namespace ConfigTest {
 // CFG-40: 40 local alarm inputs (by its device parameters) and IP inputs
 // at positions 0 to 7.
 inline const char* kSite = R"({
+  "models": {
+    "rec": { "abilities": { "3": "<AudioVideoCompressInfo><VideoCompressInfo><ChannelList><ChannelEntry><ChannelNumber>2</ChannelNumber><MainChannel><VideoEncodeType><Range>0,3,5</Range></VideoEncodeType><VideoResolutionList><VideoResolutionEntry><Index>19</Index><Name>HD720P</Name></VideoResolutionEntry><Other/><VideoResolutionEntry><Index>27</Index><Name>HD1080P-WITH-A-NAME-OF-MORE-THAN-32-BYTES</Name></VideoResolutionEntry></VideoResolutionList><VideoBitrate><Min>32</Min><Max>8192</Max></VideoBitrate><VideoFrameRate><Range>4,1,30</Range></VideoFrameRate></MainChannel><SubChannelList><SubChannelEntry><VideoEncodeType><Range>2</Range></VideoEncodeType><VideoBitrate><Min>16</Min><Max>1024</Max></VideoBitrate></SubChannelEntry></SubChannelList></ChannelEntry></ChannelList></VideoCompressInfo></AudioVideoCompressInfo>" } }
+  },
   "devices": [
-    { "serial": "CFG-REC", "name": "Config recorder", "typeCode": 2201, "typeName": "REC-8",
+    { "serial": "CFG-REC", "name": "Config recorder", "model": "rec", "typeCode": 2201, "typeName": "REC-8",
       "address": "192.0.2.61", "port": 8000, "user": "admin", "password": "pw",
       "analog": ["A1", "A2", "A3", "A4"],
       "ip": [{"name": "I1", "address": "192.0.2.70"}, {"name": "I2", "address": "192.0.2.71"}],
