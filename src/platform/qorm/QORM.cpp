@@ -35,7 +35,12 @@ struct State {
     uint32_t width = 850;
     uint32_t height = 650;
     std::vector<std::string> journal;
-    std::map<std::string, std::string> failures;
+    struct Failure {
+        std::string text;
+        int skip = 0;
+    };
+    std::map<std::string, Failure> failures;
+    std::vector<unsigned char> lastDevice;
     std::vector<QPointer<QWidget>> windows;
 };
 
@@ -72,7 +77,11 @@ bool Enter(const std::string& call, const std::string& args)
         auto it = S().failures.find(call);
         if (it == S().failures.end())
             return false;
-        text = it->second;
+        if (it->second.skip > 0) {
+            --it->second.skip;
+            return false;
+        }
+        text = it->second.text;
         S().failures.erase(it);
     }
     Fail(QORM_DEVICE_ERROR, text);
@@ -357,8 +366,12 @@ int QORM_SetWndProperty(const QORM_WND_PROPERTY* pProperty)
 int QORM_ShowDeviceConfig(int lLoginID, const QORM_DEVICE_WND* pDevice)
 {
     QString name;
-    if (pDevice)
+    if (pDevice) {
         name = DeviceText(pDevice->sDeviceName, sizeof pDevice->sDeviceName);
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(pDevice);
+        std::lock_guard<std::mutex> lock(S().mutex);
+        S().lastDevice.assign(bytes, bytes + sizeof *pDevice);
+    }
     if (Enter("QORM_ShowDeviceConfig", std::to_string(lLoginID) + "," + name.toStdString()))
         return 0;
     bool chinese = false;
@@ -400,10 +413,16 @@ const char* QORM_GetLastErrorInfo(int* pError)
 
 namespace QormSim {
 
-void FailNext(const std::string& call, const std::string& errorText)
+void FailNext(const std::string& call, const std::string& errorText, int skip)
 {
     std::lock_guard<std::mutex> lock(S().mutex);
-    S().failures[call] = errorText;
+    S().failures[call] = State::Failure{errorText, skip};
+}
+
+std::vector<unsigned char> LastDeviceRecord()
+{
+    std::lock_guard<std::mutex> lock(S().mutex);
+    return S().lastDevice;
 }
 
 std::vector<std::string> Journal()
@@ -419,6 +438,12 @@ void Reset()
         std::lock_guard<std::mutex> lock(S().mutex);
         S().journal.clear();
         S().failures.clear();
+        S().lastDevice.clear();
+        S().initialised = false;
+        S().language = QORM_LANGUAGE_ENGLISH;
+        S().folder.clear();
+        S().width = 850;
+        S().height = 650;
         windows.swap(S().windows);
     }
     for (auto& w : windows)
