@@ -1,5 +1,6 @@
 #include "platform/orbnet/SimEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <iconv.h>
@@ -192,7 +193,12 @@ bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std
     if (!info)
         return false;
     rec->assign(info->size, 0);
-    if (info->size >= 4)
+    // Records whose first bytes are settings, not a size word.
+    static const uint32_t kNoSizeWord[] = {224, 1010, 1058, 3201, 3226, 3227, 3245, 6111, 6114};
+    bool sizeWord = info->size >= 4;
+    for (uint32_t c : kNoSizeWord)
+        sizeWord = sizeWord && c != info->get;
+    if (sizeWord)
         std::memcpy(rec->data(), &info->size, 4);
 
     switch (command) {
@@ -239,6 +245,34 @@ bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std
                                 static_cast<uint8_t>(hash >> 8), static_cast<uint8_t>(hash)};
         std::memcpy(cfg.byMACAddr, mac, sizeof mac);
         std::memcpy(rec->data(), &cfg, sizeof cfg);
+        break;
+    }
+    case 224: {
+        ORBNET_NTPPARA ntp{};
+        ntp.wInterval = 60;
+        ntp.wNtpPort = 123;
+        std::memcpy(rec->data(), &ntp, sizeof ntp);
+        break;
+    }
+    case 1006: {
+        // The login account as the first user, an administrator.
+        const size_t kEntry = 792;
+        CopyText(reinterpret_cast<char*>(rec->data() + 4), 32, d.user);
+        (*rec)[4 + 774] = 2;
+        for (size_t i = 1; i < 32; ++i)
+            (*rec)[4 + i * kEntry + 774] = 255;
+        break;
+    }
+    case 1054: {
+        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(d.disks.size(), 33));
+        std::memcpy(rec->data() + 4, &count, 4);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t* e = rec->data() + 8 + 144 * i;
+            const uint32_t fields[4] = {i + 1, d.disks[i].capacityMB, d.disks[i].freeMB, d.disks[i].state};
+            std::memcpy(e, fields, sizeof fields);
+            const uint32_t group = 1;
+            std::memcpy(e + 20, &group, 4);
+        }
         break;
     }
     case 1002: {
