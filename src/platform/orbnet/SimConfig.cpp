@@ -236,6 +236,8 @@ bool StoredRecord(const std::string& serial, uint32_t command, int channel, std:
     if (!dev || size == 0 || !bytes)
         return false;
     bytes->assign(size, 0);
+    if (size >= 4)
+        std::memcpy(bytes->data(), &size, 4);
     uint32_t returned = 0, error = 0;
     std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
     return Engine::Instance().GetConfig(*dev, command, channel, bytes->data(), size, &returned, &error);

@@ -302,6 +302,16 @@ bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* ou
         *error = ORBNET_PARAMETER_ERROR;
         return false;
     }
+    // These reads name their record by a preset size word, as the device
+    // expects.
+    if (command == 1067 || command == 1134 || command == 6001 || command == 6201) {
+        uint32_t word = 0;
+        std::memcpy(&word, out, 4);
+        if (word != recSize) {
+            *error = ORBNET_PARAMETER_ERROR;
+            return false;
+        }
+    }
     const SimDevice& d = dev.desc;
     int64_t key = channel;
     switch (ScopeOf(command)) {
@@ -422,6 +432,8 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
     }
     // Validate the address as a read would, then store every byte.
     std::vector<uint8_t> probe(recSize);
+    if (recSize >= 4)
+        std::memcpy(probe.data(), &recSize, 4);
     uint32_t returned = 0;
     if (!GetConfig(dev, readCmd, channel, probe.data(), recSize, &returned, error))
         return false;

@@ -194,7 +194,7 @@ TEST_F(DeviceCfg, RebootAndResetGiveTheLibraryResult)
     ASSERT_EQ(0, m_cfg.SetNTPParameters(m_lUserID, &ntp));
     EXPECT_EQ(1, m_cfg.ResetDevice(m_lUserID));
     ASSERT_EQ(0, m_cfg.GetNTPParameters(m_lUserID, &ntp));
-    EXPECT_EQ(0, ntp.wNtpPort);
+    EXPECT_EQ(123, ntp.wNtpPort) << "back to the factory port";
     OrbNetSim::FailCall("ORBNET_RestoreConfig", 1, ORBNET_NOENOUGHPRI);
     EXPECT_EQ(0, m_cfg.ResetDevice(m_lUserID));
 }

@@ -261,6 +261,10 @@ TEST_F(StreamCfg, ProtocolListsAndCompressionAbility)
     EXPECT_GT(list->dwPtzNum, 0u);
     ASSERT_EQ(0, m_cfg.GetPTZProtocolEx(m_lUserID, kChannel, list.get()));
     EXPECT_EQ(-1, m_cfg.GetPTZProtocolEx(m_lUserID, kChannel, nullptr));
+    // The device names this record by its preset size word.
+    ORBNET_ACCESS_CAMERA_INFO access{};
+    EXPECT_EQ(0, m_cfg.GetAccessCameraInfo(m_lUserID, kChannel, &access));
+    EXPECT_EQ(-1, m_cfg.GetAccessCameraInfo(m_lUserID, -1, &access));
     auto ability = std::make_unique<ORBNET_COMPRESSIONCFG_ABILITY>();
     OrbNetSim::FailCall("ORBNET_GetDeviceAbility", 1, ORBNET_NOSUPPORT);
     EXPECT_EQ(-1, m_cfg.GetCompressionAbility(m_lUserID, kChannel, ability.get()));
