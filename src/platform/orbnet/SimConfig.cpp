@@ -112,7 +112,7 @@ std::vector<uint8_t> Synthesise(const DeviceState& dev, uint32_t key, uint32_t s
     case kKeyIpcProto: {
         ORBNET_IPC_PROTO_LIST list{};
         list.dwSize = sizeof list;
-        const char* names[] = {"Native", "ONVIF", "RTSP"};
+        const char* names[] = {"Native", "Standard", "RTSP"};
         for (uint32_t i = 0; i < 3; ++i) {
             list.struProto[i].dwType = i;
             CopyText(list.struProto[i].sName, sizeof list.struProto[i].sName, names[i]);
