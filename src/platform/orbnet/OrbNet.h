@@ -461,6 +461,339 @@ ORBNET_BOOL ORBNET_GetDeviceAbility(int lUserID, uint32_t dwAbilityType, const c
 ORBNET_BOOL ORBNET_CaptureJPEGPicture(int lUserID, int lChannel, const ORBNET_JPEGPARA* lpJpegPara,
                                      const char* sPicFileName);
 
+
+/* ======================================================================== */
+/* Configuration records and calls of the configuration pages              */
+/* ======================================================================== */
+#pragma pack(push, 1)
+
+/* Records whose inner layout the client never reads: a size word and the
+   device's own bytes, which the library carries through unchanged. */
+#define ORBNET_SIZED_RECORD(tag, name, bytes) \
+    typedef struct tag { uint32_t dwSize; uint8_t byRes[(bytes) - 4]; } name
+/* Records without a size word. */
+#define ORBNET_OPAQUE_RECORD(tag, name, bytes) \
+    typedef struct tag { uint8_t byData[bytes]; } name
+
+/* Network settings (1956 bytes, command 1000/1001). */
+typedef struct tagORBNET_NETCFG_V30 {
+    uint32_t dwSize;
+    ORBNET_IPADDR struDVRIP;             /* 4 */
+    ORBNET_IPADDR struDVRIPMask;         /* 148 */
+    uint32_t dwNetInterface;             /* 292 NIC type 1-6 */
+    uint16_t wDVRPort;                   /* 296 */
+    uint8_t byRes0[2];
+    uint8_t byMACAddr[6];                /* 300 */
+    uint8_t byRes1[594];
+    ORBNET_IPADDR struAlarmHostIpAddr;   /* 900 */
+    uint8_t byRes2[4];
+    uint16_t wAlarmHostIpPort;           /* 1048 */
+    uint8_t byUseDhcp;                   /* 1050 1 on, 0 off, 0xFF unknown */
+    uint8_t byRes3;
+    ORBNET_IPADDR struDnsServer1IpAddr;  /* 1052 */
+    ORBNET_IPADDR struDnsServer2IpAddr;  /* 1196 */
+    uint8_t byRes4[212];
+    ORBNET_IPADDR struGatewayIpAddr;     /* 1552 */
+    uint32_t dwPPPOE;                    /* 1696 */
+    char sPPPoEUser[32];                 /* 1700 */
+    char sPPPoEPassword[16];             /* 1732 */
+    ORBNET_IPADDR struPPPoEIP;           /* 1748 */
+    uint8_t byRes5[64];
+} ORBNET_NETCFG_V30;
+
+/* RTSP port (60 bytes). */
+typedef struct tagORBNET_RTSPCFG {
+    uint32_t dwSize;
+    uint16_t wPort;                      /* 4 */
+    uint8_t byRes[54];
+} ORBNET_RTSPCFG;
+
+/* NTP (80 bytes, command 224/225). */
+typedef struct tagORBNET_NTPPARA {
+    char sNTPServer[64];
+    uint16_t wInterval;                  /* 64 minutes */
+    uint8_t byEnableNTP;                 /* 66 */
+    int8_t cTimeDifferenceH;             /* 67 */
+    int8_t cTimeDifferenceM;             /* 68 */
+    uint8_t byRes1;
+    uint16_t wNtpPort;                   /* 70 */
+    uint8_t byRes2[8];
+} ORBNET_NTPPARA;
+
+/* One holiday of the device holiday table (68 bytes). */
+typedef struct tagORBNET_HOLIDAY_PARAM {
+    uint8_t byEnable;                    /* 0 */
+    uint8_t byDateMode;                  /* 1 month, week, date */
+    uint8_t byRes1[2];
+    uint8_t byDate[8];                   /* 4 start and end */
+    uint8_t byRes2[4];
+    char sName[32];                      /* 16 */
+    uint8_t byRes3[20];
+} ORBNET_HOLIDAY_PARAM;
+
+/* Device holiday table (2340 bytes, command 1240/1241). */
+typedef struct tagORBNET_HOLIDAY_PARAM_CFG {
+    uint32_t dwSize;
+    ORBNET_HOLIDAY_PARAM struHolidayParam[32]; /* 4 */
+    uint8_t byRes[160];
+} ORBNET_HOLIDAY_PARAM_CFG;
+
+/* Holiday schedule of a linkage (276 bytes, commands 1242-1251). */
+typedef struct tagORBNET_HOLIDAY_HANDLE {
+    uint32_t dwSize;
+    uint8_t bySegment[8][4];             /* 4 start h, start m, end h, end m */
+    uint8_t byRes[240];
+} ORBNET_HOLIDAY_HANDLE;
+
+/* PTZ protocol list (4016 bytes). */
+typedef struct tagORBNET_PTZ_PROTOCOL {
+    uint32_t dwType;
+    char sName[16];
+} ORBNET_PTZ_PROTOCOL;
+typedef struct tagORBNET_PTZCFG {
+    uint32_t dwSize;
+    ORBNET_PTZ_PROTOCOL struPtz[200];    /* 4 */
+    uint32_t dwPtzNum;                   /* 4004 */
+    uint8_t byRes[8];
+} ORBNET_PTZCFG;
+
+/* IP-camera protocol list (1016 bytes). */
+typedef struct tagORBNET_IPC_PROTO_LIST {
+    uint32_t dwSize;
+    uint32_t dwProtoNum;                 /* 4 */
+    ORBNET_PTZ_PROTOCOL struProto[50];   /* 8 */
+    uint8_t byRes[8];
+} ORBNET_IPC_PROTO_LIST;
+
+/* Custom IP-camera protocol (812 bytes, command 6116/6117, channel 1-16). */
+typedef struct tagORBNET_CUSTOM_PROTOCAL {
+    uint32_t dwSize;
+    uint32_t dwEnabled;
+    char sProtocalName[16];              /* 8 */
+    uint8_t byRes1[64];
+    uint32_t dwSubStreamEnabled;         /* 88 */
+    uint8_t byMainProType;               /* 92 1 RTSP */
+    uint8_t byMainTransType;             /* 93 */
+    uint16_t wMainPort;                  /* 94 */
+    char sMainPath[256];                 /* 96 */
+    uint8_t bySubProType;                /* 352 */
+    uint8_t bySubTransType;              /* 353 */
+    uint16_t wSubPort;                   /* 354 */
+    char sSubPath[256];                  /* 356 */
+    uint8_t byRes2[200];
+} ORBNET_CUSTOM_PROTOCAL;
+
+/* Default colours of a video-effect mode: condition (44) and answer (36). */
+typedef struct tagORBNET_DEFAULT_VIDEO_COND {
+    uint32_t dwSize;
+    uint32_t dwChannel;                  /* 4 */
+    uint32_t dwVideoMode;                /* 8 */
+    uint8_t byRes[32];
+} ORBNET_DEFAULT_VIDEO_COND;
+typedef struct tagORBNET_VIDEO_EFFECT {
+    uint32_t dwBrightValue;
+    uint32_t dwContrastValue;
+    uint32_t dwSaturationValue;
+    uint32_t dwHueValue;
+    uint32_t dwSharpness;
+    uint32_t dwDenoising;
+    uint8_t byRes[12];
+} ORBNET_VIDEO_EFFECT;
+
+/* One video parameter of a channel (24 bytes, remote control 6106). */
+typedef struct tagORBNET_VIDEOPARA_V40 {
+    uint32_t dwChannel;
+    uint32_t dwVideoParamType;           /* 4 0-5 */
+    uint32_t dwVideoParamValue;          /* 8 */
+    uint8_t byRes[12];
+} ORBNET_VIDEOPARA_V40;
+
+/* Device-wide records. */
+ORBNET_SIZED_RECORD(tagORBNET_NETCFG_MULTI, ORBNET_NETCFG_MULTI, 3848);
+ORBNET_SIZED_RECORD(tagORBNET_NETWORK_BONDING, ORBNET_NETWORK_BONDING, 1000);
+ORBNET_OPAQUE_RECORD(tagORBNET_DDNSPARA_V30, ORBNET_DDNSPARA_V30, 1900);
+ORBNET_SIZED_RECORD(tagORBNET_EMAILCFG_V30, ORBNET_EMAILCFG_V30, 564);
+ORBNET_SIZED_RECORD(tagORBNET_FTPCFG, ORBNET_FTPCFG, 108);
+ORBNET_SIZED_RECORD(tagORBNET_SNMPCFG_V30, ORBNET_SNMPCFG_V30, 320);
+ORBNET_OPAQUE_RECORD(tagORBNET_NAT_CFG, ORBNET_NAT_CFG, 360);
+ORBNET_OPAQUE_RECORD(tagORBNET_UPNP_NAT_STATE, ORBNET_UPNP_NAT_STATE, 3992);
+ORBNET_OPAQUE_RECORD(tagORBNET_POE_CFG, ORBNET_POE_CFG, 272);
+ORBNET_SIZED_RECORD(tagORBNET_WIFI_CFG, ORBNET_WIFI_CFG, 296);
+ORBNET_SIZED_RECORD(tagORBNET_WIFI_WORKMODE, ORBNET_WIFI_WORKMODE, 8);
+ORBNET_SIZED_RECORD(tagORBNET_AP_INFO_LIST, ORBNET_AP_INFO_LIST, 1048);
+ORBNET_SIZED_RECORD(tagORBNET_WPS_PARAM, ORBNET_WPS_PARAM, 36);
+ORBNET_SIZED_RECORD(tagORBNET_WPS_CONNECT_PARAM_, ORBNET_WPS_CONNECT_PARAM, 80);
+ORBNET_SIZED_RECORD(tagORBNET_PIN_PARAM, ORBNET_PIN_PARAM, 44);
+ORBNET_SIZED_RECORD(tagORBNET_USER_V30, ORBNET_USER_V30, 25348);
+ORBNET_SIZED_RECORD(tagORBNET_EXCEPTION_V30, ORBNET_EXCEPTION_V30, 3204);
+ORBNET_SIZED_RECORD(tagORBNET_RS232CFG_V30, ORBNET_RS232CFG_V30, 492);
+ORBNET_SIZED_RECORD(tagORBNET_ZONEANDDST, ORBNET_ZONEANDDST, 68);
+ORBNET_SIZED_RECORD(tagORBNET_SCALECFG, ORBNET_SCALECFG, 20);
+ORBNET_SIZED_RECORD(tagORBNET_SYNCHRONOUS_IPC, ORBNET_SYNCHRONOUS_IPC, 12);
+ORBNET_SIZED_RECORD(tagORBNET_MENU_OUTPUT_MODE, ORBNET_MENU_OUTPUT_MODE, 68);
+ORBNET_SIZED_RECORD(tagORBNET_VIDEOOUT_V30, ORBNET_VIDEOOUT_V30, 1372);
+ORBNET_SIZED_RECORD(tagORBNET_PREVIEWCFG_V30, ORBNET_PREVIEWCFG_V30, 288);
+ORBNET_SIZED_RECORD(tagNET_DEVICE_NET_USING_INFO, NET_DEVICE_NET_USING_INFO, 52);
+ORBNET_SIZED_RECORD(tagORBNET_NFSCFG, ORBNET_NFSCFG, 1156);
+ORBNET_SIZED_RECORD(tagORBNET_ATM_FRAMEFORMAT_V30, ORBNET_ATM_FRAMEFORMAT_V30, 2084);
+ORBNET_SIZED_RECORD(tagORBNET_ATM_PROTOCOL, ORBNET_ATM_PROTOCOL, 36920);
+
+/* Alarm records. */
+ORBNET_SIZED_RECORD(tagORBNET_ALARMOUTCFG_V30, ORBNET_ALARMOUTCFG_V30, 280);
+ORBNET_SIZED_RECORD(tagNET_IPC_AUX_ALARMCFG, NET_IPC_AUX_ALARMCFG, 15332);
+typedef NET_IPC_AUX_ALARMCFG ORBNET_IPC_AUX_ALARMCFG;
+ORBNET_SIZED_RECORD(tagORBNET_REMOTECONTROL_ALARM_PARAM, ORBNET_REMOTECONTROL_ALARM_PARAM, 40);
+ORBNET_SIZED_RECORD(tagORBNET_REMOTECONTROL_STUDY_PARAM, ORBNET_REMOTECONTROL_STUDY_PARAM, 24);
+ORBNET_SIZED_RECORD(tagORBNET_WIRELESS_ALARM_STUDY_PARAM, ORBNET_WIRELESS_ALARM_STUDY_PARAM, 24);
+
+/* Channel records. */
+ORBNET_OPAQUE_RECORD(tagORBNET_MOTION_V30, ORBNET_MOTION_V30, 6536);
+ORBNET_OPAQUE_RECORD(tagORBNET_HIDEALARM_V30, ORBNET_HIDEALARM_V30, 336);
+ORBNET_OPAQUE_RECORD(tagORBNET_VILOST_V30, ORBNET_VILOST_V30, 328);
+ORBNET_OPAQUE_RECORD(tagORBNET_COMPRESSION_AUDIO, ORBNET_COMPRESSION_AUDIO, 8);
+ORBNET_OPAQUE_RECORD(tagORBNET_AUDIO_INPUT_PARAM, ORBNET_AUDIO_INPUT_PARAM, 8);
+ORBNET_SIZED_RECORD(tagORBNET_ACCESS_CAMERA_INFO, ORBNET_ACCESS_CAMERA_INFO, 68);
+ORBNET_SIZED_RECORD(tagORBNET_RECORD_V30, ORBNET_RECORD_V30, 508);
+ORBNET_SIZED_RECORD(tagORBNET_HOLIDAY_RECORD, ORBNET_HOLIDAY_RECORD, 92);
+ORBNET_SIZED_RECORD(tagORBNET_SCHED_CAPTURECFG, ORBNET_SCHED_CAPTURECFG, 596);
+ORBNET_SIZED_RECORD(tagORBNET_JPEG_CAPTURE_CFG, ORBNET_JPEG_CAPTURE_CFG, 1840);
+ORBNET_SIZED_RECORD(tagORBNET_STREAM_CABAC, ORBNET_STREAM_CABAC, 36);
+ORBNET_SIZED_RECORD(tagORBNET_SHOWSTRING_V30, ORBNET_SHOWSTRING_V30, 420);
+ORBNET_SIZED_RECORD(tagORBNET_DECODERCFG_V30, ORBNET_DECODERCFG_V30, 784);
+ORBNET_SIZED_RECORD(tagORBNET_CAMERAPARAMCFG, ORBNET_CAMERAPARAMCFG, 152);
+ORBNET_SIZED_RECORD(tagORBNET_VIDEO_INPUT_EFFECT, ORBNET_VIDEO_INPUT_EFFECT, 248);
+ORBNET_SIZED_RECORD(tagORBNET_DISK_QUOTA_CFG, ORBNET_DISK_QUOTA_CFG, 160);
+ORBNET_SIZED_RECORD(tagORBNET_POE_CHANNEL_ADD_MODE, ORBNET_POE_CHANNEL_ADD_MODE, 132);
+ORBNET_SIZED_RECORD(tagORBNET_IPC_NETCFG, ORBNET_IPC_NETCFG, 276);
+ORBNET_SIZED_RECORD(tagORBNET_IPC_PASSWD, ORBNET_IPC_PASSWD, 68);
+
+/* Disks, storage, RAID. */
+ORBNET_SIZED_RECORD(tagORBNET_HDCFG, ORBNET_HDCFG, 4760);
+ORBNET_SIZED_RECORD(tagORBNET_HDGROUP_CFG, ORBNET_HDGROUP_CFG, 1224);
+ORBNET_SIZED_RECORD(tagORBNET_DRAWFRAME_DISK_QUOTA_CFG, ORBNET_DRAWFRAME_DISK_QUOTA_CFG, 68);
+ORBNET_SIZED_RECORD(tagORBNET_ESATA_MINISAS_USAGE, ORBNET_ESATA_MINISAS_USAGE, 148);
+ORBNET_SIZED_RECORD(tagORBNET_DISK_RAID_INFO, ORBNET_DISK_RAID_INFO, 40);
+ORBNET_SIZED_RECORD(tagORBNET_INVALID_DISK_PARAM, ORBNET_INVALID_DISK_PARAM, 40);
+ORBNET_SIZED_RECORD(tagORBNET_RAID_ADAPTER_INFO, ORBNET_RAID_ADAPTER_INFO, 48);
+ORBNET_SIZED_RECORD(tagORBNET_PHY_DISK_LIST, ORBNET_PHY_DISK_LIST, 2760);
+ORBNET_SIZED_RECORD(tagORBNET_ARRAY_LIST, ORBNET_ARRAY_LIST, 1544);
+ORBNET_SIZED_RECORD(tagORBNET_VD_LIST, ORBNET_VD_LIST, 33800);
+ORBNET_OPAQUE_RECORD(tagORBNET_ARRAY_SPACE_ALLOC_INFO, ORBNET_ARRAY_SPACE_ALLOC_INFO, 2052);
+
+#pragma pack(pop)
+
+enum {
+    ORBNET_DEFAULT_VIDEO_EFFECT = 6105,  /* ORBNET_GetDeviceConfig */
+    ORBNET_SET_SINGLE_VIDEO_PARAM = 6106, /* ORBNET_RemoteControl */
+    ORBNET_DELETE_INVALID_DISK = 6107,
+    ORBNET_WPS_CONNECT = 3220,
+    ORBNET_UPDATE_PIN = 3223,
+    ORBNET_REMOTECONTROL_ARM = 3205,
+    ORBNET_REMOTECONTROL_DISARM = 3206,
+    ORBNET_REMOTECONTROL_STUDY = 3207,
+    ORBNET_WIRELESS_ALARM_STUDY = 3208
+};
+
+ORBNET_BOOL ORBNET_RemoteControl(int lUserID, uint32_t dwCommand, const void* lpInBuffer, uint32_t dwInBufferSize);
+/* Entries answered per condition; lpStatusList gets one status per entry
+   (0 = valid). Output is bounded by dwOutBufferSize, never by the count. */
+ORBNET_BOOL ORBNET_GetDeviceConfig(int lUserID, uint32_t dwCommand, uint32_t dwCount, const void* lpInBuffer,
+                                  uint32_t dwInBufferSize, uint32_t* lpStatusList, void* lpOutBuffer,
+                                  uint32_t dwOutBufferSize);
+ORBNET_BOOL ORBNET_RebootDVR(int lUserID);
+ORBNET_BOOL ORBNET_RestoreConfig(int lUserID);
+ORBNET_BOOL ORBNET_GetRtspConfig(int lUserID, uint32_t dwCommand, ORBNET_RTSPCFG* lpOutBuffer, uint32_t dwOutBufferSize);
+ORBNET_BOOL ORBNET_SetRtspConfig(int lUserID, uint32_t dwCommand, const ORBNET_RTSPCFG* lpInBuffer,
+                                uint32_t dwInBufferSize);
+ORBNET_BOOL ORBNET_GetScaleCFG_V30(int lUserID, ORBNET_SCALECFG* pScalecfg);
+ORBNET_BOOL ORBNET_SetScaleCFG_V30(int lUserID, const ORBNET_SCALECFG* pScalecfg);
+ORBNET_BOOL ORBNET_GetIPCProtoList(int lUserID, ORBNET_IPC_PROTO_LIST* pProtoList);
+ORBNET_BOOL ORBNET_GetUpnpNatState(int lUserID, ORBNET_UPNP_NAT_STATE* pState);
+ORBNET_BOOL ORBNET_GetAtmFrameFormat_V30(int lUserID, int lChannel, ORBNET_ATM_FRAMEFORMAT_V30* lpFrameFormat);
+ORBNET_BOOL ORBNET_SetAtmFrameFormat_V30(int lUserID, int lChannel, const ORBNET_ATM_FRAMEFORMAT_V30* lpFrameFormat);
+ORBNET_BOOL ORBNET_GetAtmProtocol(int lUserID, ORBNET_ATM_PROTOCOL* lpAtmProtocol);
+ORBNET_BOOL ORBNET_GetPTZProtocol(int lUserID, ORBNET_PTZCFG* pPtzcfg);
+ORBNET_BOOL ORBNET_GetPTZProtocol_Ex(int lUserID, int lChannel, ORBNET_PTZCFG* pPtzcfg);
+ORBNET_BOOL ORBNET_GetVideoEffect(int lUserID, int lChannel, uint32_t* pBrightValue, uint32_t* pContrastValue,
+                                 uint32_t* pSaturationValue, uint32_t* pHueValue);
+ORBNET_BOOL ORBNET_SetVideoEffect(int lUserID, int lChannel, uint32_t dwBrightValue, uint32_t dwContrastValue,
+                                 uint32_t dwSaturationValue, uint32_t dwHueValue);
+/* The same four colours on a live-play handle. */
+ORBNET_BOOL ORBNET_ClientGetVideoEffect(int lRealHandle, uint32_t* pBrightValue, uint32_t* pContrastValue,
+                                       uint32_t* pSaturationValue, uint32_t* pHueValue);
+ORBNET_BOOL ORBNET_ClientSetVideoEffect(int lRealHandle, uint32_t dwBrightValue, uint32_t dwContrastValue,
+                                       uint32_t dwSaturationValue, uint32_t dwHueValue);
+ORBNET_BOOL ORBNET_GetPDList(int lUserID, ORBNET_PHY_DISK_LIST* lpPhyDiskList);
+ORBNET_BOOL ORBNET_GetArrayList(int lUserID, ORBNET_ARRAY_LIST* lpArrayList);
+ORBNET_BOOL ORBNET_GetVDList(int lUserID, ORBNET_VD_LIST* lpVDList);
+ORBNET_BOOL ORBNET_GetArraySpaceAlloc(int lUserID, uint32_t dwArrayID, ORBNET_ARRAY_SPACE_ALLOC_INFO* lpSpaceAlloc);
+
+#ifdef __cplusplus
+static_assert(sizeof(ORBNET_NETCFG_V30) == 1956, "network settings");
+static_assert(offsetof(ORBNET_NETCFG_V30, struDVRIPMask) == 148, "mask");
+static_assert(offsetof(ORBNET_NETCFG_V30, wDVRPort) == 296, "device port");
+static_assert(offsetof(ORBNET_NETCFG_V30, byMACAddr) == 300, "MAC");
+static_assert(offsetof(ORBNET_NETCFG_V30, struAlarmHostIpAddr) == 900, "alarm host");
+static_assert(offsetof(ORBNET_NETCFG_V30, wAlarmHostIpPort) == 1048, "alarm host port");
+static_assert(offsetof(ORBNET_NETCFG_V30, byUseDhcp) == 1050, "DHCP");
+static_assert(offsetof(ORBNET_NETCFG_V30, struDnsServer2IpAddr) == 1196, "DNS 2");
+static_assert(offsetof(ORBNET_NETCFG_V30, struGatewayIpAddr) == 1552, "gateway");
+static_assert(offsetof(ORBNET_NETCFG_V30, sPPPoEUser) == 1700, "PPPoE user");
+static_assert(offsetof(ORBNET_NETCFG_V30, sPPPoEPassword) == 1732, "PPPoE password");
+static_assert(sizeof(ORBNET_RTSPCFG) == 60, "RTSP");
+static_assert(sizeof(ORBNET_NTPPARA) == 80, "NTP");
+static_assert(offsetof(ORBNET_NTPPARA, wNtpPort) == 70, "NTP port");
+static_assert(sizeof(ORBNET_HOLIDAY_PARAM) == 68, "holiday");
+static_assert(offsetof(ORBNET_HOLIDAY_PARAM, sName) == 16, "holiday name");
+static_assert(sizeof(ORBNET_HOLIDAY_PARAM_CFG) == 2340, "holiday table");
+static_assert(sizeof(ORBNET_HOLIDAY_HANDLE) == 276, "holiday schedule");
+static_assert(sizeof(ORBNET_PTZCFG) == 4016, "PTZ protocols");
+static_assert(offsetof(ORBNET_PTZCFG, dwPtzNum) == 4004, "PTZ protocol count");
+static_assert(sizeof(ORBNET_IPC_PROTO_LIST) == 1016, "IP-camera protocols");
+static_assert(sizeof(ORBNET_CUSTOM_PROTOCAL) == 812, "custom protocol");
+static_assert(offsetof(ORBNET_CUSTOM_PROTOCAL, dwSubStreamEnabled) == 88, "sub stream");
+static_assert(offsetof(ORBNET_CUSTOM_PROTOCAL, sMainPath) == 96, "main path");
+static_assert(offsetof(ORBNET_CUSTOM_PROTOCAL, bySubProType) == 352, "sub protocol");
+static_assert(offsetof(ORBNET_CUSTOM_PROTOCAL, sSubPath) == 356, "sub path");
+static_assert(sizeof(ORBNET_DEFAULT_VIDEO_COND) == 44, "default colour condition");
+static_assert(sizeof(ORBNET_VIDEO_EFFECT) == 36, "video effect");
+static_assert(sizeof(ORBNET_VIDEOPARA_V40) == 24, "video parameter");
+static_assert(sizeof(ORBNET_NETCFG_MULTI) == 3848 && sizeof(ORBNET_NETWORK_BONDING) == 1000, "multi network");
+static_assert(sizeof(ORBNET_DDNSPARA_V30) == 1900 && sizeof(ORBNET_EMAILCFG_V30) == 564, "DDNS, e-mail");
+static_assert(sizeof(ORBNET_FTPCFG) == 108 && sizeof(ORBNET_SNMPCFG_V30) == 320, "FTP, SNMP");
+static_assert(sizeof(ORBNET_NAT_CFG) == 360 && sizeof(ORBNET_UPNP_NAT_STATE) == 3992, "UPnP");
+static_assert(sizeof(ORBNET_POE_CFG) == 272 && sizeof(ORBNET_WIFI_CFG) == 296, "PoE, Wi-Fi");
+static_assert(sizeof(ORBNET_WIFI_WORKMODE) == 8 && sizeof(ORBNET_AP_INFO_LIST) == 1048, "Wi-Fi mode, APs");
+static_assert(sizeof(ORBNET_WPS_PARAM) == 36 && sizeof(ORBNET_WPS_CONNECT_PARAM) == 80, "WPS");
+static_assert(sizeof(ORBNET_PIN_PARAM) == 44 && sizeof(ORBNET_USER_V30) == 25348, "PIN, users");
+static_assert(sizeof(ORBNET_EXCEPTION_V30) == 3204 && sizeof(ORBNET_RS232CFG_V30) == 492, "exceptions, RS-232");
+static_assert(sizeof(ORBNET_ZONEANDDST) == 68 && sizeof(ORBNET_SCALECFG) == 20, "zone, scale");
+static_assert(sizeof(ORBNET_SYNCHRONOUS_IPC) == 12 && sizeof(ORBNET_MENU_OUTPUT_MODE) == 68, "sync, menu");
+static_assert(sizeof(ORBNET_VIDEOOUT_V30) == 1372 && sizeof(ORBNET_PREVIEWCFG_V30) == 288, "video out, preview");
+static_assert(sizeof(NET_DEVICE_NET_USING_INFO) == 52 && sizeof(ORBNET_NFSCFG) == 1156, "usage, NFS");
+static_assert(sizeof(ORBNET_ATM_FRAMEFORMAT_V30) == 2084 && sizeof(ORBNET_ATM_PROTOCOL) == 36920, "ATM");
+static_assert(sizeof(ORBNET_ALARMOUTCFG_V30) == 280 && sizeof(NET_IPC_AUX_ALARMCFG) == 15332, "alarm out, aux");
+static_assert(sizeof(ORBNET_REMOTECONTROL_ALARM_PARAM) == 40 && sizeof(ORBNET_REMOTECONTROL_STUDY_PARAM) == 24 &&
+                  sizeof(ORBNET_WIRELESS_ALARM_STUDY_PARAM) == 24, "remote controls");
+static_assert(sizeof(ORBNET_MOTION_V30) == 6536 && sizeof(ORBNET_HIDEALARM_V30) == 336 &&
+                  sizeof(ORBNET_VILOST_V30) == 328, "picture parts");
+static_assert(sizeof(ORBNET_COMPRESSION_AUDIO) == 8 && sizeof(ORBNET_AUDIO_INPUT_PARAM) == 8, "audio");
+static_assert(sizeof(ORBNET_ACCESS_CAMERA_INFO) == 68 && sizeof(ORBNET_RECORD_V30) == 508 &&
+                  sizeof(ORBNET_HOLIDAY_RECORD) == 92, "access camera, record plans");
+static_assert(sizeof(ORBNET_SCHED_CAPTURECFG) == 596 && sizeof(ORBNET_JPEG_CAPTURE_CFG) == 1840, "snapshots");
+static_assert(sizeof(ORBNET_STREAM_CABAC) == 36 && sizeof(ORBNET_SHOWSTRING_V30) == 420, "CABAC, text");
+static_assert(sizeof(ORBNET_DECODERCFG_V30) == 784 && sizeof(ORBNET_CAMERAPARAMCFG) == 152, "PTZ decoder, CCD");
+static_assert(sizeof(ORBNET_VIDEO_INPUT_EFFECT) == 248 && sizeof(ORBNET_DISK_QUOTA_CFG) == 160, "effect, quota");
+static_assert(sizeof(ORBNET_POE_CHANNEL_ADD_MODE) == 132 && sizeof(ORBNET_IPC_NETCFG) == 276 &&
+                  sizeof(ORBNET_IPC_PASSWD) == 68, "PoE add mode, IP camera");
+static_assert(sizeof(ORBNET_HDCFG) == 4760 && sizeof(ORBNET_HDGROUP_CFG) == 1224, "disks");
+static_assert(sizeof(ORBNET_DRAWFRAME_DISK_QUOTA_CFG) == 68 && sizeof(ORBNET_ESATA_MINISAS_USAGE) == 148, "quota");
+static_assert(sizeof(ORBNET_DISK_RAID_INFO) == 40 && sizeof(ORBNET_INVALID_DISK_PARAM) == 40 &&
+                  sizeof(ORBNET_RAID_ADAPTER_INFO) == 48, "RAID");
+static_assert(sizeof(ORBNET_PHY_DISK_LIST) == 2760 && sizeof(ORBNET_ARRAY_LIST) == 1544 &&
+                  sizeof(ORBNET_VD_LIST) == 33800 && sizeof(ORBNET_ARRAY_SPACE_ALLOC_INFO) == 2052, "RAID lists");
+#endif
+
 #ifdef __cplusplus
 }
 #endif

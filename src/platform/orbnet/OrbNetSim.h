@@ -87,6 +87,9 @@ bool GetMediaServerPorts(const std::string& address, uint16_t* listenPort, uint1
 // IP-server request counts for the device it would reach.
 void FailCall(const std::string& call, int times, uint32_t error, const std::string& serial = "",
               uint32_t command = 0);
+// The same, after `skip` matching calls that still succeed.
+void FailCallAfter(const std::string& call, int skip, int times, uint32_t error, const std::string& serial = "",
+                   uint32_t command = 0);
 // Every call of `call` (empty: every call) waits this long first.
 void SetLatency(const std::string& call, int milliseconds);
 void ClearFaults();
@@ -106,6 +109,24 @@ std::vector<JournalEntry> Journal();
 void ClearJournal();
 // Number of journal entries of `call` (and, when given, that command).
 int CountCalls(const std::string& call, uint32_t command = 0);
+
+// ---- Configuration store ------------------------------------------------
+// Every record a configuration write stored (or a write-only command took),
+// in call order; cleared with the journal.
+struct WrittenRecord {
+    std::string serial;
+    uint32_t command = 0;          // the write command as sent
+    int channel = 0;
+    std::vector<uint8_t> bytes;
+};
+std::vector<WrittenRecord> Writes();
+// What a read of `command` (a read command of ORBNET_GetDVRConfig) on that
+// channel would answer now; false when the read would fail.
+bool StoredRecord(const std::string& serial, uint32_t command, int channel, std::vector<uint8_t>* bytes);
+// Whether the device was rebooted or reset through the library since the
+// site was loaded.
+int RebootCount(const std::string& serial);
+int RestoreCount(const std::string& serial);
 
 } // namespace OrbNetSim
 

@@ -82,6 +82,7 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     {
         std::lock_guard<std::mutex> jl(m_journalMutex);
         m_journal.clear();
+        m_writes.clear();
     }
     SetSiteNames(m_site.names);
     InstallNameResolver();
@@ -126,6 +127,10 @@ bool Engine::Inject(const char* call, const std::string& serial, uint32_t comman
             if (f->call != call || (!f->serial.empty() && f->serial != serial) ||
                 (f->command != 0 && f->command != command))
                 continue;
+            if (f->skip > 0) {
+                --f->skip;
+                break;
+            }
             *error = f->error;
             fail = true;
             if (f->remaining > 0 && --f->remaining == 0)
@@ -299,6 +304,21 @@ bool Engine::GetConfig(DeviceState& dev, uint32_t command, int channel, void* ou
         *error = ORBNET_INSUFFICIENT_BUFFER;
         return false;
     }
+    if (size > recSize) {
+        // A buffer of another size is not this record.
+        *error = ORBNET_PARAMETER_ERROR;
+        return false;
+    }
+    // These reads name their record by a preset size word, as the device
+    // expects.
+    if (command == 1067 || command == 1134 || command == 6001 || command == 6201) {
+        uint32_t word = 0;
+        std::memcpy(&word, out, 4);
+        if (word != recSize) {
+            *error = ORBNET_PARAMETER_ERROR;
+            return false;
+        }
+    }
     const SimDevice& d = dev.desc;
     int64_t key = channel;
     switch (ScopeOf(command)) {
@@ -391,7 +411,7 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
         *error = ORBNET_NOSUPPORT;
         return false;
     }
-    if (in == nullptr || size < recSize) {
+    if (in == nullptr || size != recSize) {
         *error = ORBNET_PARAMETER_ERROR;
         return false;
     }
@@ -413,16 +433,21 @@ bool Engine::SetConfig(DeviceState& dev, uint32_t command, int channel, const vo
         dev.clockOffset = static_cast<int64_t>(std::mktime(&tmDev)) - static_cast<int64_t>(std::time(nullptr));
         return true;
     }
-    if (IsWriteOnly(command))
+    if (IsWriteOnly(command)) {
+        RecordWrite(dev, command, channel, in, recSize);
         return true;   // taken by the device; nothing to read back
+    }
     // Validate the address as a read would, then store every byte.
     std::vector<uint8_t> probe(recSize);
+    if (recSize >= 4)
+        std::memcpy(probe.data(), &recSize, 4);
     uint32_t returned = 0;
     if (!GetConfig(dev, readCmd, channel, probe.data(), recSize, &returned, error))
         return false;
     int64_t key = ScopeOf(readCmd) == Scope::Device ? -1 : channel;
     const uint8_t* bytes = static_cast<const uint8_t*>(in);
     dev.store[std::make_pair(readCmd, key)].assign(bytes, bytes + recSize);
+    RecordWrite(dev, command, channel, in, recSize);
     return true;
 }
 
@@ -702,6 +727,28 @@ void Engine::ClearJournal()
 {
     std::lock_guard<std::mutex> lock(m_journalMutex);
     m_journal.clear();
+    m_writes.clear();
+}
+
+std::vector<OrbNetSim::WrittenRecord> Engine::Writes()
+{
+    std::lock_guard<std::mutex> lock(m_journalMutex);
+    return std::vector<OrbNetSim::WrittenRecord>(m_writes.begin(), m_writes.end());
+}
+
+void Engine::RecordWrite(const DeviceState& dev, uint32_t command, int channel, const void* bytes, uint32_t size)
+{
+    OrbNetSim::WrittenRecord w;
+    w.serial = dev.desc.serial;
+    w.command = command;
+    w.channel = channel;
+    const uint8_t* b = static_cast<const uint8_t*>(bytes);
+    if (b)
+        w.bytes.assign(b, b + size);
+    std::lock_guard<std::mutex> lock(m_journalMutex);
+    if (m_writes.size() >= kJournalCap)
+        m_writes.pop_front();
+    m_writes.push_back(std::move(w));
 }
 
 int Engine::CountCalls(const std::string& call, uint32_t command)
@@ -872,6 +919,19 @@ void FailCall(const std::string& call, int times, uint32_t error, const std::str
     f.error = error;
     f.serial = serial;
     f.command = command;
+    Engine::Instance().AddFault(f);
+}
+
+void FailCallAfter(const std::string& call, int skip, int times, uint32_t error, const std::string& serial,
+                   uint32_t command)
+{
+    OrbNetInternal::Fault f;
+    f.call = call;
+    f.remaining = times;
+    f.error = error;
+    f.serial = serial;
+    f.command = command;
+    f.skip = skip;
     Engine::Instance().AddFault(f);
 }
 

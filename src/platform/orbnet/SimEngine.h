@@ -27,6 +27,8 @@ struct DeviceState {
     int64_t clockOffset = 0;       // device clock minus host clock, seconds
     std::map<uint32_t, uint32_t> abilityRefusals;
     std::map<uint32_t, uint32_t> abilityMinBuffer;
+    int reboots = 0;
+    int restores = 0;
 
     const std::vector<int>& JpegAccepted() const
     {
@@ -44,6 +46,7 @@ struct Fault {
     uint32_t error = 0;
     std::string serial;
     uint32_t command = 0;
+    int skip = 0;                  // matching calls that still pass first
 };
 
 // Result of looking up a login for a call.
@@ -117,6 +120,8 @@ public:
     std::vector<OrbNetSim::JournalEntry> Journal();
     void ClearJournal();
     int CountCalls(const std::string& call, uint32_t command);
+    std::vector<OrbNetSim::WrittenRecord> Writes();
+    void RecordWrite(const DeviceState& dev, uint32_t command, int channel, const void* bytes, uint32_t size);
 
     // Media servers
     std::vector<SimMediaServer>& MediaServers() { return m_site.mediaServers; }
@@ -148,6 +153,7 @@ private:
 
     std::mutex m_journalMutex;
     std::deque<OrbNetSim::JournalEntry> m_journal;
+    std::deque<OrbNetSim::WrittenRecord> m_writes;   // guarded by m_journalMutex
 
     // Callback delivery. m_cbMutex is held while the callback runs, so that
     // removing the callback waits for a call in progress.

@@ -1,5 +1,6 @@
 #include "platform/orbnet/SimEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <iconv.h>
@@ -192,7 +193,12 @@ bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std
     if (!info)
         return false;
     rec->assign(info->size, 0);
-    if (info->size >= 4)
+    // Records whose first bytes are settings, not a size word.
+    static const uint32_t kNoSizeWord[] = {224, 1010, 1058, 3201, 3226, 3227, 3245, 6111, 6114};
+    bool sizeWord = info->size >= 4;
+    for (uint32_t c : kNoSizeWord)
+        sizeWord = sizeWord && c != info->get;
+    if (sizeWord)
         std::memcpy(rec->data(), &info->size, 4);
 
     switch (command) {
@@ -215,6 +221,58 @@ bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std
         cfg.wDevType = d.typeCode;
         CopyText(cfg.sDevTypeName, sizeof cfg.sDevTypeName, d.typeName);
         std::memcpy(rec->data(), &cfg, info->size);
+        break;
+    }
+    case 1000: {
+        // The device's own address, port and a MAC derived from its serial.
+        ORBNET_NETCFG_V30 cfg{};
+        cfg.dwSize = sizeof cfg;
+        std::string v4;
+        for (const auto& a : d.addresses)
+            if (v4.empty() && a.find(':') == std::string::npos)
+                v4 = a;
+        CopyText(cfg.struDVRIP.sIpV4, sizeof cfg.struDVRIP.sIpV4, v4);
+        CopyText(cfg.struDVRIPMask.sIpV4, sizeof cfg.struDVRIPMask.sIpV4, "255.255.255.0");
+        std::string gateway = v4.substr(0, v4.rfind('.') == std::string::npos ? 0 : v4.rfind('.')) + ".1";
+        if (!v4.empty())
+            CopyText(cfg.struGatewayIpAddr.sIpV4, sizeof cfg.struGatewayIpAddr.sIpV4, gateway);
+        cfg.dwNetInterface = 5;
+        cfg.wDVRPort = d.port;
+        uint32_t hash = 2166136261u;
+        for (unsigned char c : d.serial)
+            hash = (hash ^ c) * 16777619u;
+        const uint8_t mac[6] = {0x02, 0x00, static_cast<uint8_t>(hash >> 24), static_cast<uint8_t>(hash >> 16),
+                                static_cast<uint8_t>(hash >> 8), static_cast<uint8_t>(hash)};
+        std::memcpy(cfg.byMACAddr, mac, sizeof mac);
+        std::memcpy(rec->data(), &cfg, sizeof cfg);
+        break;
+    }
+    case 224: {
+        ORBNET_NTPPARA ntp{};
+        ntp.wInterval = 60;
+        ntp.wNtpPort = 123;
+        std::memcpy(rec->data(), &ntp, sizeof ntp);
+        break;
+    }
+    case 1006: {
+        // The login account as the first user, an administrator.
+        const size_t kEntry = 792;
+        CopyText(reinterpret_cast<char*>(rec->data() + 4), 32, d.user);
+        (*rec)[4 + 774] = 2;
+        for (size_t i = 1; i < 32; ++i)
+            (*rec)[4 + i * kEntry + 774] = 255;
+        break;
+    }
+    case 1054: {
+        const uint32_t count = static_cast<uint32_t>(std::min<size_t>(d.disks.size(), 33));
+        std::memcpy(rec->data() + 4, &count, 4);
+        for (uint32_t i = 0; i < count; ++i) {
+            uint8_t* e = rec->data() + 8 + 144 * i;
+            const uint32_t fields[4] = {i + 1, d.disks[i].capacityMB, d.disks[i].freeMB, d.disks[i].state};
+            std::memcpy(e, fields, sizeof fields);
+            const uint32_t group = 1;
+            std::memcpy(e + 20, &group, 4);
+        }
         break;
     }
     case 1002: {

@@ -1,26 +1,39 @@
-// External remote-configuration window of the devices.
-//
-// Placeholder: the configuration access layer builds the start, use and
-// release of the remote-configuration library here. For now the start keeps
-// the language and the default folder it is given and reports success.
+// The client's gateway to the remote-configuration library: start and
+// release, language, configuration-file folder, window size, and opening
+// the configuration window of one logged-in device. GUI thread only; no
+// state of its own beyond the notice handler.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "module/Public/Singleton.h"
 
+class QString;
+class QWidget;
+
 class CRemoteConfigMgr : public Corvane::CSingleton<CRemoteConfigMgr>
 {
 public:
-    CRemoteConfigMgr();
+    // Library failures reach the operator as a bottom-right notice and an
+    // event-list entry; the user interface installs that facade here.
+    using NoticeHandler = std::function<void(const QString& strText, QWidget* pParent)>;
 
+    CRemoteConfigMgr() = default;
+    ~CRemoteConfigMgr() = default;
+
+    // Language 0 English, 1 Chinese (any other value: 0). False only when
+    // the library cannot be started; language, folder and window-size
+    // failures are shown and leave it started.
     bool InitRemoteConfig(int nLanguageType, const std::string& strFolder);
     bool UninitRemoteConfig();
+    bool SetLanguageType(int nLanguageType);
+    bool SetDefaultPath(const std::string& strPath);
+    bool ShowEncodeDeviceRemoteConfig(int lLoginID, const std::string& strDeviceName, QWidget* pParent);
+    void ShowRemoteConfigLastError(QWidget* pParent);
 
-    int GetLanguageType() const { return m_nLanguageType; }
-    const std::string& GetFolder() const { return m_strFolder; }
+    void SetNoticeHandler(NoticeHandler handler) { m_noticeHandler = std::move(handler); }
 
 private:
-    int m_nLanguageType;
-    std::string m_strFolder;
+    NoticeHandler m_noticeHandler;
 };
