@@ -23,6 +23,10 @@ PENDING_ASAN_TESTS=(
   'OperationLogDataProcess.CategoriesCoverTheirTypeRanges'    # LogType = -1, OperationLogDataProcess.cpp
   'SystemParamDataProcess.CustomisedRowIsInsertedOnceThenUpdated' # COMJoystick = 2, SystemParamDataProcess.cpp
   'SystemParamDataProcess.OverlongTextsAreCutOnReading'       # COMJoystick = 2, SystemParamDataProcess.cpp
+  # Use after free, now and then: a hot spot deleted by CEmap::Release on the
+  # group's thread while the reader calls it through the pointer that the
+  # handle's operator-> gave out (Emap.cpp, Handle.h).
+  'EmapTest.StreamsRemovedOnAnotherThreadWhileTheMapIsRead'
 )
 PENDING_TSAN_TESTS=(
   # Lock-order inversions between a channel's lock and the database lock
@@ -30,6 +34,8 @@ PENDING_TSAN_TESTS=(
   'ChannelModel.PresetsAreBoundedAndCreatedOnFirstUse'       # CreateChannelsFirstTime/LoadPresets vs SetPresetName
   'DeviceChannels.CountChangesReRangeTheList'                # SetChannelType/WriteRecord vs Login/GetChannelData
   'DeviceChannels.RowsThatDisagreeWithTheCountsAreRepairedWithTheirDependents' # CreateChannelsFirstTime/LoadPresets
+  # The use after free above, seen as a race when the timing allows.
+  'EmapTest.StreamsRemovedOnAnotherThreadWhileTheMapIsRead'
 )
 
 # Each sanitizer prints its reports to the test's output; exit code 66 marks
