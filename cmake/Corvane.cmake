@@ -4,6 +4,8 @@ set(CORVANE_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
 set(CORVANE_TEST_OUTPUT_DIR "${CMAKE_BINARY_DIR}/tests")
 set(CORVANE_SCHEMA_SQL "${PROJECT_SOURCE_DIR}/resources/db/schema.sql")
 
+include("${CMAKE_CURRENT_LIST_DIR}/Sanitize.cmake")
+
 # corvane_library(<name> SOURCES ... [LIBS ...])
 # A static library of one subsystem or platform layer. Headers are included
 # relative to src/, e.g. #include "module/Log/LogService.h".

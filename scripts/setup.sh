@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package the client, its tools and its tests need.
+# Installs every Debian 12 package the client, its tools and its tests need;
+# with --sanitizers also what the sanitizer and fuzz runs need
+# (scripts/sanitize.sh, scripts/fuzz.sh).
 # Idempotent: does nothing when all packages are present.
 set -euo pipefail
 
@@ -13,6 +15,20 @@ PACKAGES=(
   xvfb xauth x11-apps imagemagick fonts-wqy-microhei
   libcurl4-openssl-dev python3-aiosmtpd
 )
+
+# The sanitizer runtimes of g++ 12 (address, undefined, thread), and clang 14
+# with its runtime libraries, which hold libFuzzer.
+SANITIZER_PACKAGES=(
+  libasan8 libubsan1 libtsan2
+  clang-14 libclang-rt-14-dev
+)
+
+for arg in "$@"; do
+  case "$arg" in
+    --sanitizers) PACKAGES+=("${SANITIZER_PACKAGES[@]}") ;;
+    *) echo "usage: setup.sh [--sanitizers]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
