@@ -1,4 +1,5 @@
 #include "platform/orbnet/SimEngine.h"
+#include "platform/orbnet/OrbNetSimVideo.h"
 
 #include "platform/orbnet/OrbNetState.h"
 
@@ -604,6 +605,8 @@ bool Engine::BreakLinks(const std::string& serial)
             return false;
         ids = LoginsOf(dev.get());
     }
+    // Live streams of the device end with the link.
+    OrbNetSim::BreakLiveStreams(serial);
     for (int id : ids)
         PostException(ORBNET_EXCEPTION_LINK_BROKEN, id, id);
     return true;
