@@ -173,6 +173,29 @@ void AppendPacket(std::vector<uint8_t>* out, uint8_t type, uint32_t timestampMs,
         out->insert(out->end(), payload, payload + length);
 }
 
+bool ReadPacketHeader(const uint8_t* p, size_t length, Packet* packet)
+{
+    if (!p || length < kPacketHeaderSize || std::memcmp(p, kPacketMagic, 4) != 0)
+        return false;
+    const uint32_t payload = Get32(p + 8);
+    if (p[5] != Check(p) || !KnownType(p[4]) || Get16(p + 6) != 0 || payload > kMaxPayload)
+        return false;
+    if (packet) {
+        packet->type = p[4];
+        packet->timestampMs = Get32(p + 12);
+        packet->local.year = Get16(p + 16);
+        packet->local.month = p[18];
+        packet->local.day = p[19];
+        packet->local.hour = p[20];
+        packet->local.minute = p[21];
+        packet->local.second = p[22];
+        packet->local.hundredths = p[23];
+        packet->data = nullptr;
+        packet->length = payload;
+    }
+    return true;
+}
+
 Reader::Reader(bool expectHeader) { Reset(expectHeader); }
 
 void Reader::Reset(bool expectHeader)
@@ -224,6 +247,8 @@ Reader::Result Reader::Next(Packet* packet)
     }
     // Partial packet headers are checked as far as they go, so that garbage
     // fails at once instead of waiting for more input.
+    if (avail == 0)
+        return kNeedMore;
     size_t magicBytes = avail < 4 ? avail : 4;
     if (std::memcmp(p, kPacketMagic, magicBytes) != 0) {
         m_failed = true;
@@ -231,26 +256,17 @@ Reader::Result Reader::Next(Packet* packet)
     }
     if (avail < kPacketHeaderSize)
         return kNeedMore;
-    const uint8_t type = p[4];
-    const uint32_t length = Get32(p + 8);
-    if (p[5] != Check(p) || !KnownType(type) || Get16(p + 6) != 0 || length > kMaxPayload) {
+    Packet header;
+    if (!ReadPacketHeader(p, avail, &header)) {
         m_failed = true;
         return kCorrupt;
     }
+    const uint32_t length = header.length;
     if (avail - kPacketHeaderSize < length)
         return kNeedMore;
     if (packet) {
-        packet->type = type;
-        packet->timestampMs = Get32(p + 12);
-        packet->local.year = Get16(p + 16);
-        packet->local.month = p[18];
-        packet->local.day = p[19];
-        packet->local.hour = p[20];
-        packet->local.minute = p[21];
-        packet->local.second = p[22];
-        packet->local.hundredths = p[23];
+        *packet = header;
         packet->data = p + kPacketHeaderSize;
-        packet->length = length;
     }
     m_start += kPacketHeaderSize + length;
     return kPacket;

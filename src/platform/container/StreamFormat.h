@@ -101,6 +101,11 @@ inline void AppendPacket(std::vector<uint8_t>* out, const Packet& p)
     AppendPacket(out, p.type, p.timestampMs, p.local, p.data, p.length);
 }
 
+// Reads one packet header (kPacketHeaderSize bytes) without its payload:
+// type, time stamp, local time and length (data stays null). False when the
+// bytes are not a valid packet header.
+bool ReadPacketHeader(const uint8_t* data, size_t length, Packet* packet);
+
 // Reads packets out of a byte stream cut into blocks of any size. Feed
 // blocks with Input; Next hands out one whole packet at a time, whose
 // payload points into the reader and stays valid until the next Input,
