@@ -389,6 +389,7 @@ void Player::Present(AVFrame* f, uint32_t ts, const SF::LocalTime& local, std::v
             m_haveStart = true;
         }
         m_special = SF::PackTime(local);
+        ++m_shown;   // counted before the callbacks see it
         surface = m_surface;
         zoom = m_zoom;
         zr = m_zoomRect;
@@ -443,8 +444,6 @@ void Player::Present(AVFrame* f, uint32_t ts, const SF::LocalTime& local, std::v
             }
         }
     }
-    std::lock_guard<std::mutex> lock(m_mutex);
-    ++m_shown;
 }
 
 void Player::Run()
@@ -739,7 +738,9 @@ LUMORA_BOOL Lumora_InputData(int nPort, const uint8_t* pBuf, uint32_t nSize)
         if (!p->m_streamOpen)
             return Err(nPort, LUMORA_ORDER_ERROR);
         const size_t held = p->m_source.size() - p->m_sourceHead;
-        if (held + nSize > p->m_capacity)
+        // A block larger than the whole buffer is taken into an empty one,
+        // so that it cannot be refused for ever.
+        if (held + nSize > p->m_capacity && held > 0)
             return Err(nPort, LUMORA_BUF_OVER);
         if (p->m_sourceHead > 0 && p->m_sourceHead * 2 > p->m_source.size()) {
             p->m_source.erase(p->m_source.begin(), p->m_source.begin() + static_cast<std::ptrdiff_t>(p->m_sourceHead));
