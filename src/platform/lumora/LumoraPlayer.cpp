@@ -331,7 +331,7 @@ public:
 
 private:
     void Present(AVFrame* frame, uint32_t ts, const SF::LocalTime& local, std::vector<uint8_t>* yv12,
-                 SwsContext** sws);
+                 SwsContext** sws, QImage* back);
     // Waits for the frame's time; false when it is not to be shown.
     bool Pace(uint32_t ts, Clock::time_point* wall0, uint32_t* ts0, bool* anchored);
 };
@@ -373,7 +373,7 @@ bool Player::Pace(uint32_t ts, Clock::time_point* wall0, uint32_t* ts0, bool* an
 }
 
 void Player::Present(AVFrame* f, uint32_t ts, const SF::LocalTime& local, std::vector<uint8_t>* yv12,
-                     SwsContext** sws)
+                     SwsContext** sws, QImage* back)
 {
     std::shared_ptr<Surface> surface;
     bool zoom = false;
@@ -427,9 +427,13 @@ void Player::Present(AVFrame* f, uint32_t ts, const SF::LocalTime& local, std::v
                 sh = std::clamp(zr.bottom, y0 + 2, f->height) - y0;
             }
             *sws = sws_getCachedContext(*sws, sw, sh, static_cast<AVPixelFormat>(f->format), dw, dh,
-                                        AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                        AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
             if (*sws) {
-                QImage image(dw, dh, QImage::Format_RGB32);
+                // Two pictures per port: one shown, one written; a new one
+                // only while the view still holds the previous.
+                if (back->width() != dw || back->height() != dh || !back->isDetached())
+                    *back = QImage(dw, dh, QImage::Format_RGB32);
+                QImage& image = *back;
                 const uint8_t* src[3] = {f->data[0] + y0 * f->linesize[0] + x0,
                                          f->data[1] + (y0 / 2) * f->linesize[1] + x0 / 2,
                                          f->data[2] + (y0 / 2) * f->linesize[2] + x0 / 2};
@@ -437,7 +441,7 @@ void Player::Present(AVFrame* f, uint32_t ts, const SF::LocalTime& local, std::v
                 int dstStride[1] = {static_cast<int>(image.bytesPerLine())};
                 sws_scale(*sws, src, f->linesize, 0, sh, dst, dstStride);
                 std::lock_guard<std::mutex> lock(surface->mutex);
-                surface->image = image;
+                std::swap(surface->image, image);
                 // The view cannot go away while its surface lock is held.
                 if (surface->view)
                     QMetaObject::invokeMethod(surface->view, "update", Qt::QueuedConnection);
@@ -474,6 +478,7 @@ void Player::Run()
     AVFrame* frame = av_frame_alloc();
     SwsContext* sws = nullptr;
     std::vector<uint8_t> yv12;
+    QImage back;
     std::vector<uint8_t> chunk;
     SF::Reader reader(false);
     std::ifstream in;
@@ -613,7 +618,7 @@ void Player::Run()
             }
             skipping = false;
             if (Pace(ts, &wall0, &ts0, &anchored))
-                Present(frame, ts, local, &yv12, &sws);
+                Present(frame, ts, local, &yv12, &sws, &back);
             av_frame_unref(frame);
         }
     }
