@@ -91,6 +91,9 @@ public:
     tagSnapshotFileData m_struLastSnapshot;
 
     bool IsOpen() const { return m_bOpen.load(); }
+    // A feeding thread blocked on a full player returns (the owner is leaving).
+    void SetNonBlocking(bool bNonBlocking) { m_bNonBlocking = bNonBlocking; }
+    bool IsSoundOpened() const { return m_bSound; }
     bool IsPaused() const { return m_bPaused; }
     bool IsFrameStep() const { return m_bFrameStep; }
     int GetSpeedLevel() const { return m_iSpeed; }
@@ -109,7 +112,7 @@ private:
     int m_nPort = -1;
     std::atomic<bool> m_bOpen{false};
     void* m_hWnd = nullptr;
-    bool m_bNonBlocking = false;
+    std::atomic<bool> m_bNonBlocking{false};
     bool m_bRealTime = true;
     bool m_bPaused = false;
     bool m_bFrameStep = false;
