@@ -5,7 +5,8 @@
 // their ratio, frames dropped and the median latency from a packet leaving
 // the simulator to its frame being shown.
 //
-//   bench_live [seconds per case, default 5]
+//   bench_live [seconds per case, default 5] [headless]
+// "headless" decodes without drawing, to tell decoding from drawing.
 #include "platform/container/StreamFormat.h"
 #include "platform/lumora/Lumora.h"
 #include "platform/orbnet/OrbNet.h"
@@ -61,6 +62,7 @@ std::set<int> g_measured;   // handles whose latency is measured
 std::vector<double> g_latencyMs;
 uint64_t g_packetsSent = 0;
 bool g_measure = false;
+bool g_headless = false;
 int g_nextHandle = 0;
 
 void SendHook(int handle, uint32_t ts, void*)
@@ -237,8 +239,9 @@ Result RunCase(int n, int streamType, double seconds)
     g_nextHandle = tiles.back()->handle + 1;
     // Warm up, then give every port its window.
     Spin(500);
-    for (auto& t : tiles)
-        Lumora_Play(t->port, reinterpret_cast<void*>(t->widget->winId()));
+    if (!g_headless)
+        for (auto& t : tiles)
+            Lumora_Play(t->port, reinterpret_cast<void*>(t->widget->winId()));
     Spin(300);
 
     uint64_t shown0 = 0, lost0 = 0, sent0 = 0;
@@ -305,6 +308,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
     const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 5.0;
+    g_headless = argc > 2 && std::string(argv[2]) == "headless";
     OrbNetSim::SetSendHook(SendHook, nullptr);
     struct Case {
         int n;
