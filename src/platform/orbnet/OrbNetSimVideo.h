@@ -23,7 +23,8 @@ struct VideoProfile {
 };
 
 // The profile of a channel's stream (0 main, 1 sub): the override below when
-// set, else derived from the channel's resolution (main) or CIF (sub).
+// set, else the site file's "streamProfiles" entry ("main", "sub"), else
+// derived from the channel's resolution (main) or CIF (sub).
 VideoProfile StreamProfile(const std::string& serial, int channel, int streamType);
 // Overrides the profile of every channel's stream of that type; a profile
 // with width 0 removes the override.

@@ -62,6 +62,9 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     SimSite site;
     if (!ParseSite(json, baseDir, &site, error))
         return false;
+    // The site's stream profiles (live video), taken with the site.
+    if (!LoadStreamProfiles(json, error))
+        return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_site = std::move(site);
     m_devices.clear();

@@ -6,6 +6,7 @@
 #include "platform/orbnet/SimEngine.h"
 #include "platform/orbnet/SimVideo.h"
 
+#include <json/json.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -55,7 +56,8 @@ struct Registry {
     std::map<int, std::shared_ptr<LiveStream>> streams;
     int next = 0;
     std::map<std::pair<std::string, int>, int> keyRequests;
-    std::map<int, OrbNetSim::VideoProfile> overrides;
+    std::map<int, OrbNetSim::VideoProfile> overrides;   // tests
+    std::map<int, OrbNetSim::VideoProfile> site;        // the site file's
     OrbNetSim::SendHook hook = nullptr;
     void* hookUser = nullptr;
 
@@ -357,6 +359,58 @@ std::shared_ptr<LiveStream> FindStream(int handle)
 
 } // namespace
 
+bool LoadStreamProfiles(const std::string& json, std::string* error)
+{
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errs;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    if (!reader->parse(json.data(), json.data() + json.size(), &root, &errs) || !root.isObject()) {
+        if (error)
+            *error = "site: " + errs;
+        return false;
+    }
+    std::map<int, OrbNetSim::VideoProfile> site;
+    const Json::Value& profiles = root["streamProfiles"];
+    if (!profiles.isNull()) {
+        if (!profiles.isObject()) {
+            if (error)
+                *error = "streamProfiles: not an object";
+            return false;
+        }
+        for (const char* name : {"main", "sub"}) {
+            const Json::Value& v = profiles[name];
+            if (v.isNull())
+                continue;
+            const int type = std::string(name) == "sub" ? 1 : 0;
+            OrbNetSim::VideoProfile p = DerivedProfile(27, type);
+            auto field = [&](const char* key, int* out) {
+                if (!v.isMember(key))
+                    return true;
+                if (!v[key].isInt())
+                    return false;
+                *out = v[key].asInt();
+                return true;
+            };
+            const bool ok = v.isObject() && field("width", &p.width) && field("height", &p.height) &&
+                            field("frameRate", &p.frameRate) && field("bitRateKbps", &p.bitRateKbps) &&
+                            field("keyInterval", &p.keyInterval);
+            const bool valid = ok && p.width >= 16 && p.height >= 16 && p.width <= 4096 && p.height <= 2160 &&
+                               p.width % 2 == 0 && p.height % 2 == 0 && p.frameRate >= 1 && p.frameRate <= 60 &&
+                               p.bitRateKbps >= 16 && p.keyInterval >= 1 && p.keyInterval <= 600;
+            if (!valid) {
+                if (error)
+                    *error = std::string("streamProfiles.") + name + ": invalid profile";
+                return false;
+            }
+            site[type] = p;
+        }
+    }
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    Reg().site = site;
+    return true;
+}
+
 void LiveStopAll()
 {
     std::map<int, std::shared_ptr<LiveStream>> all;
@@ -381,6 +435,9 @@ VideoProfile StreamProfile(const std::string& serial, int channel, int streamTyp
         auto it = Reg().overrides.find(streamType ? 1 : 0);
         if (it != Reg().overrides.end())
             return it->second;
+        auto site = Reg().site.find(streamType ? 1 : 0);
+        if (site != Reg().site.end())
+            return site->second;
     }
     int resolution = 27;
     auto dev = Engine::Instance().Find(serial);

@@ -36,6 +36,12 @@ bool EncodeLoop(const OrbNetSim::VideoProfile& profile, VideoLoop* loop, std::st
 // Stops every live stream (library cleanup).
 void LiveStopAll();
 
+// Reads the site's "streamProfiles" {"main": {...}, "sub": {...}} (width,
+// height, frameRate, bitRateKbps, keyInterval; any left out keeps the
+// derived value). Without the member the derived profiles apply. False with
+// *error for a malformed or invalid profile.
+bool LoadStreamProfiles(const std::string& json, std::string* error);
+
 } // namespace OrbNetInternal
 
 #endif

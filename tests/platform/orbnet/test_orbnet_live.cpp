@@ -424,3 +424,33 @@ TEST_F(LiveTest, PushedStreamFlowsOnceItsCallbackIsSet)
     EXPECT_TRUE(ORBNET_StopRealPlay(g_pushHandle));
     ORBNET_SetPreviewResponseCallBack(nullptr, nullptr);
 }
+
+TEST(SimVideoProfiles, SiteFileProfilesUnderTestOverrides)
+{
+    OrbNetSim::ClearStreamProfiles();
+    std::string error;
+    ASSERT_TRUE(OrbNetSim::LoadSite(kTestSite, &error)) << error;
+    EXPECT_EQ(1920, OrbNetSim::StreamProfile("REC4-0001", 1, 0).width) << "derived from the channel";
+    EXPECT_EQ(352, OrbNetSim::StreamProfile("REC4-0001", 1, 1).width);
+    const std::string site = R"({"streamProfiles": {"main": {"width": 1280, "height": 720, "keyInterval": 30},
+        "sub": {"width": 640, "height": 360, "frameRate": 15, "bitRateKbps": 384}},
+      "devices": [{"serial": "S1", "typeCode": 31, "address": "192.0.2.1", "password": "p", "analog": 1}]})";
+    ASSERT_TRUE(OrbNetSim::LoadSite(site, &error)) << error;
+    const OrbNetSim::VideoProfile main = OrbNetSim::StreamProfile("S1", 1, 0);
+    EXPECT_EQ(1280, main.width);
+    EXPECT_EQ(30, main.keyInterval);
+    EXPECT_EQ(25, main.frameRate) << "left out: the derived value";
+    const OrbNetSim::VideoProfile sub = OrbNetSim::StreamProfile("S1", 1, 1);
+    EXPECT_EQ(15, sub.frameRate);
+    EXPECT_EQ(384, sub.bitRateKbps);
+    OrbNetSim::SetStreamProfile(1, Tiny());
+    EXPECT_EQ(160, OrbNetSim::StreamProfile("S1", 1, 1).width) << "a test override wins";
+    OrbNetSim::ClearStreamProfiles();
+    for (const char* bad : {R"({"streamProfiles": {"main": {"width": 1281}}, "devices": []})",
+                            R"({"streamProfiles": {"sub": {"frameRate": "fast"}}, "devices": []})",
+                            R"({"streamProfiles": [1], "devices": []})"}) {
+        EXPECT_FALSE(OrbNetSim::LoadSite(bad, &error)) << bad;
+        EXPECT_NE(std::string::npos, error.find("streamProfiles")) << error;
+    }
+    EXPECT_EQ(1280, OrbNetSim::StreamProfile("S1", 1, 0).width) << "a refused site changes nothing";
+}
