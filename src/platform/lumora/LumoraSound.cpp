@@ -1,4 +1,5 @@
 #include "platform/lumora/Lumora.h"
+#include "platform/lumora/LumoraInternal.h"
 
 #include <mutex>
 
@@ -32,6 +33,22 @@ LUMORA_BOOL FailPort(int nPort, uint32_t uError)
 
 } // namespace
 
+namespace LumoraInternal {
+
+bool PortOpen(int nPort)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return IsOpen(nPort);
+}
+
+int SetError(int nPort, uint32_t uError)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return FailPort(nPort, uError);
+}
+
+} // namespace LumoraInternal
+
 LUMORA_BOOL Lumora_GetPort(int* pPort)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -53,6 +70,9 @@ LUMORA_BOOL Lumora_GetPort(int* pPort)
 
 LUMORA_BOOL Lumora_FreePort(int nPort)
 {
+    // The player's threads end before the port can be handed out again.
+    if (LumoraInternal::PortOpen(nPort))
+        LumoraInternal::ReleasePlayer(nPort);
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!IsOpen(nPort))
         return FailPort(nPort, LUMORA_PORT_ERROR);

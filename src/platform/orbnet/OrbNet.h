@@ -874,3 +874,6 @@ static_assert(sizeof(ORBNET_JPEGPARA) == 4, "picture request");
 #endif
 
 #endif
+
+/* Live play calls and records. */
+#include "platform/orbnet/OrbNetLive.h"

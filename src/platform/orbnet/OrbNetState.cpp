@@ -80,6 +80,8 @@ namespace OrbNetInternal {
 // Site start-up and shut-down, in OrbNetSite.cpp.
 bool SiteStart();
 void SiteStop();
+// Live streams, in SimLive.cpp.
+void LiveStopAll();
 }
 
 extern "C" {
@@ -103,6 +105,7 @@ ORBNET_BOOL ORBNET_Cleanup(void)
         return Fail(ORBNET_NOINIT);
     if (count == 1) {
         Log(2, "ORBNET_Cleanup");
+        LiveStopAll();
         SiteStop();
     }
     return Succeed();

@@ -1,4 +1,5 @@
 #include "platform/orbnet/SimEngine.h"
+#include "platform/orbnet/OrbNetSimVideo.h"
 
 #include "platform/orbnet/OrbNetState.h"
 
@@ -59,6 +60,9 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
 {
     SimSite site;
     if (!ParseSite(json, baseDir, &site, error))
+        return false;
+    // The site's stream profiles (live video), taken with the site.
+    if (!LoadStreamProfiles(json, error))
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_site = std::move(site);
@@ -636,6 +640,8 @@ bool Engine::BreakLinks(const std::string& serial)
             return false;
         ids = LoginsOf(dev.get());
     }
+    // Live streams of the device end with the link.
+    OrbNetSim::BreakLiveStreams(serial);
     for (int id : ids)
         PostException(ORBNET_EXCEPTION_LINK_BROKEN, id, id);
     return true;

@@ -6,6 +6,7 @@
 #include "platform/orbnet/OrbNet.h"
 #include "platform/orbnet/OrbNetSim.h"
 #include "platform/orbnet/SimSite.h"
+#include "platform/orbnet/SimVideo.h"
 
 #include <condition_variable>
 #include <cstdint>

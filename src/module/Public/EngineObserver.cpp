@@ -1,0 +1,157 @@
+#include "module/Public/EngineObserver.h"
+
+namespace Corvane {
+void CObservableStreamVoiceIntercom::NotifyObservers(StateType eState)
+{
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+    });
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservablePreview::NotifyObservers(StateType eState, void* pData)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_data.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_data.Set(pData);
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservableCRealStream::NotifyObservers(StateType eState, void* pData, int32_t iSubModule, int32_t iErrorCode)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_data.Set(pData);
+    m_subModule.Set(iSubModule);
+    m_errorCode.Set(iErrorCode);
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservableRecord::NotifyObservers(StateType eState)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_threadId.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_threadId.Set(Kivo_Thread_GetSelfId());
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservablePlaybackLocal::NotifyObservers(StateType eState)
+{
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+    });
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservablePlaybackRemote::NotifyObservers(StateType eState, void* pData)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_data.Reset();
+        m_value.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_data.Set(pData);
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservablePlaybackRemote::NotifyObservers(StateType eState, uint32_t uValue, void* pData)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_data.Reset();
+        m_value.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_value.Set(uValue);
+    m_data.Set(pData);
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservableStreamDownloader::NotifyObservers(StateType eState)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_value.Reset();
+        m_threadId.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_threadId.Set(Kivo_Thread_GetSelfId());
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservableStreamDownloader::NotifyObservers(StateType eState, uint32_t uValue)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_value.Reset();
+        m_threadId.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_value.Set(uValue);
+    m_threadId.Set(Kivo_Thread_GetSelfId());
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservableStreamPlayer::NotifyObservers(StateType eState)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_threadId.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_threadId.Set(Kivo_Thread_GetSelfId());
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservablePlayStream::NotifyObservers(StateType eState)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_threadId.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_threadId.Set(Kivo_Thread_GetSelfId());
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+void CObservableRemoteStream::NotifyObservers(StateType eState)
+{
+    m_notifyLock.Lock();
+    Detail::CScopeExit reset([this] {
+        m_state.Reset();
+        m_notifyLock.Unlock();
+    });
+    m_state.Set(eState);
+    CObservable::NotifyObservers();
+}
+
+} // namespace Corvane
