@@ -467,26 +467,6 @@ ORBNET_BOOL ORBNET_SetVideoEffect(int lUserID, int lChannel, uint32_t dwBrightVa
     return call.Ok();
 }
 
-// Live-play handles belong to the streaming part of the library; a handle it
-// does not know is refused.
-ORBNET_BOOL ORBNET_ClientGetVideoEffect(int lRealHandle, uint32_t*, uint32_t*, uint32_t*, uint32_t*)
-{
-    CfgCall call("ORBNET_ClientGetVideoEffect", -1);
-    call.Arg("handle", static_cast<uint64_t>(static_cast<uint32_t>(lRealHandle)));
-    if (!IsInitialised())
-        return call.Err(ORBNET_NOINIT);
-    return call.Err(ORBNET_PARAMETER_ERROR);
-}
-
-ORBNET_BOOL ORBNET_ClientSetVideoEffect(int lRealHandle, uint32_t, uint32_t, uint32_t, uint32_t)
-{
-    CfgCall call("ORBNET_ClientSetVideoEffect", -1);
-    call.Arg("handle", static_cast<uint64_t>(static_cast<uint32_t>(lRealHandle)));
-    if (!IsInitialised())
-        return call.Err(ORBNET_NOINIT);
-    return call.Err(ORBNET_PARAMETER_ERROR);
-}
-
 ORBNET_BOOL ORBNET_GetPDList(int lUserID, ORBNET_PHY_DISK_LIST* lpPhyDiskList)
 {
     if (lpPhyDiskList && lpPhyDiskList->dwSize != sizeof *lpPhyDiskList) {
