@@ -1,5 +1,6 @@
 #include "module/Alarm/Core/AlarmCenter.h"
 
+#include <iterator>
 #include <mutex>
 
 #include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
@@ -81,9 +82,9 @@ void CAlarmCenter::RegisterListener(CAlarmListener* pListener)
         return;
     m_lstListeners.push_front(pListener);
     pListener->m_bRegistered = true;
-    for (const AlarmPtr& pAlarm : m_lstAlarms)
-        if (pListener->Matches(pAlarm.get()))
-            pListener->Receive(pAlarm.get());
+    for (const Active& a : m_lstActive)
+        if (pListener->Matches(a.pAlarm.get()))
+            pListener->Receive(a.pAlarm.get());
 }
 
 void CAlarmCenter::UnregisterListener(CAlarmListener* pListener)
@@ -141,8 +142,8 @@ void CAlarmCenter::ProcessAlarm(const std::vector<AlarmPtr>& vecAlarms)
         }
         if (FilterAlarmInfo(pAlarm))
             continue;
-        m_lstAlarms.push_back(pAlarm);
-        m_lstTimes.push_back(ReadClock());
+        m_lstActive.push_back(Active{pAlarm, ReadClock()});
+        m_mapIndex.emplace(KeyOf(*pAlarm), std::prev(m_lstActive.end()));
         for (CAlarmListener* pListener : m_lstListeners)
             if (pListener->Matches(pAlarm.get()))
                 pListener->Receive(pAlarm.get());
@@ -152,19 +153,29 @@ void CAlarmCenter::ProcessAlarm(const std::vector<AlarmPtr>& vecAlarms)
 bool CAlarmCenter::FilterAlarmInfo(const AlarmPtr& pAlarm)
 {
     std::lock_guard<Kivo_Mutex> lock(m_mutex);
-    auto itTime = m_lstTimes.begin();
-    for (auto it = m_lstAlarms.begin(); it != m_lstAlarms.end(); ++it, ++itTime) {
-        const CAlarmInfo& e = **it;
-        if (e.GetSource() == pAlarm->GetSource() && e.GetAlarmType() == pAlarm->GetAlarmType() &&
-            e.GetDeviceLSH() == pAlarm->GetDeviceLSH() && e.GetChannelLSH() == pAlarm->GetChannelLSH() &&
-            e.GetDetails() == pAlarm->GetDetails()) {
-            m_lstAlarms.splice(m_lstAlarms.end(), m_lstAlarms, it);
-            m_lstTimes.erase(itTime);
-            m_lstTimes.push_back(ReadClock());
-            return true;
-        }
-    }
-    return false;
+    // At most one active alarm equals a new one: a second would have been
+    // absorbed as a repeat of the first.
+    auto found = m_mapIndex.find(KeyOf(*pAlarm));
+    if (found == m_mapIndex.end())
+        return false;
+    m_lstActive.splice(m_lstActive.end(), m_lstActive, found->second);
+    found->second->uiLastSeen = ReadClock();
+    return true;
+}
+
+CAlarmCenter::Key CAlarmCenter::KeyOf(const CAlarmInfo& alarm)
+{
+    return Key{static_cast<int>(alarm.GetSource()), static_cast<int>(alarm.GetAlarmType()), alarm.GetDeviceLSH(),
+               alarm.GetChannelLSH(), alarm.GetDetails()};
+}
+
+size_t CAlarmCenter::KeyHash::operator()(const Key& k) const
+{
+    size_t h = std::hash<std::string>()(k.strDetails);
+    for (unsigned int v : {static_cast<unsigned int>(k.iSource), static_cast<unsigned int>(k.iType), k.uiDevice,
+                           k.uiChannel})
+        h = h * 1000003u ^ v;
+    return h;
 }
 
 bool CAlarmCenter::FinishFirst(bool bAll)
@@ -173,13 +184,13 @@ bool CAlarmCenter::FinishFirst(bool bAll)
     std::vector<CAlarmListener*> vecListeners;
     {
         std::lock_guard<Kivo_Mutex> lock(m_mutex);
-        if (m_lstAlarms.empty())
+        if (m_lstActive.empty())
             return false;
-        if (!bAll && ReadClock() - m_lstTimes.front() < s_uFinishSeconds)
+        if (!bAll && ReadClock() - m_lstActive.front().uiLastSeen < s_uFinishSeconds)
             return false;
-        pAlarm = m_lstAlarms.front();
-        m_lstAlarms.pop_front();
-        m_lstTimes.pop_front();
+        pAlarm = m_lstActive.front().pAlarm;
+        m_mapIndex.erase(KeyOf(*pAlarm));
+        m_lstActive.pop_front();
         // A copy: listeners may register meanwhile; none can leave while
         // the caller holds the finish lock.
         vecListeners.assign(m_lstListeners.begin(), m_lstListeners.end());
@@ -235,7 +246,7 @@ void CAlarmCenter::SetClock(Clock clock)
 size_t CAlarmCenter::ActiveCount() const
 {
     std::lock_guard<Kivo_Mutex> lock(m_mutex);
-    return m_lstAlarms.size();
+    return m_lstActive.size();
 }
 
 unsigned int CAlarmCenter::ReadClock()

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 #include <list>
 #include <memory>
 #include <vector>
@@ -95,8 +97,37 @@ private:
     // finish lock. False when nothing was taken.
     bool FinishFirst(bool bAll);
 
-    std::list<AlarmPtr> m_lstAlarms;
-    std::list<unsigned int> m_lstTimes;
+    // An active alarm with the centre time it was last seen; the list is
+    // ordered by that time, oldest first.
+    struct Active
+    {
+        AlarmPtr pAlarm;
+        unsigned int uiLastSeen;
+    };
+    // What makes two alarms the same: source, kind, device, channel, details.
+    struct Key
+    {
+        int iSource;
+        int iType;
+        unsigned int uiDevice;
+        unsigned int uiChannel;
+        std::string strDetails;
+        bool operator==(const Key& o) const
+        {
+            return iSource == o.iSource && iType == o.iType && uiDevice == o.uiDevice && uiChannel == o.uiChannel &&
+                   strDetails == o.strDetails;
+        }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const;
+    };
+    static Key KeyOf(const CAlarmInfo& alarm);
+
+    std::list<Active> m_lstActive;
+    // Finds the active alarm a new one repeats without walking the list, so
+    // that bursts from many devices cost the same per alarm.
+    std::unordered_map<Key, std::list<Active>::iterator, KeyHash> m_mapIndex;
     std::list<CAlarmListener*> m_lstListeners;
     mutable Kivo_Mutex m_mutex;
     Kivo_Mutex m_finishMutex;
