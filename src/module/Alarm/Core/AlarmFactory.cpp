@@ -82,7 +82,7 @@ bool AlarmerPoolFreeHelper(int iMsgType, void* pBlock)
 
 } // namespace details
 
-CAlarmFactoryV30::CAlarmFactoryV30() : m_bWorking(false) {}
+CAlarmFactoryV30::CAlarmFactoryV30() : m_recordPool(sizeof(AlarmRawData), 32), m_bWorking(false) {}
 
 CAlarmFactoryV30::~CAlarmFactoryV30()
 {
@@ -102,6 +102,7 @@ void CAlarmFactoryV30::StopAlarms()
     // Waits for a callback in progress: nothing is queued after this.
     ORBNET_SetDVRMessageCallBack_V30(nullptr, nullptr);
     EndThread();
+    m_mapSerials.clear();
     // What arrived after the last pass is not processed, also not by a
     // later start.
     DropQueued();
@@ -125,7 +126,7 @@ void CAlarmFactoryV30::CreateAlarm(int iMsgType, const ORBNET_ALARMER* pAlarmer,
     try {
         {
             std::lock_guard<Kivo_Mutex> lock(m_recordPoolMutex);
-            pData = m_recordPool.malloc();
+            pData = static_cast<AlarmRawData*>(m_recordPool.malloc());
         }
         if (pData == nullptr)
             return; // no memory: the message is dropped, the library's thread goes on
@@ -156,7 +157,7 @@ void CAlarmFactoryV30::ProcessOne(const AlarmRawData& data)
         details::CreateCommAlarms(vecAlarms, &data.struHeader, static_cast<const tagORBNET_ALARMINFO*>(data.pPayload));
         break;
     case ORBNET_COMM_ALARM_V30: {
-        CHandle<CDevice> hDevice = CSingleton<CDeviceMgr>::Instance()->FindDeviceBySN(strSerial);
+        CHandle<CDevice> hDevice = FindDevice(strSerial);
         const auto* pInfo = static_cast<const tagORBNET_ALARMINFO_V30*>(data.pPayload);
         if (!hDevice.IsEmpty()) {
             if (hDevice->IsLogin())
@@ -169,13 +170,32 @@ void CAlarmFactoryV30::ProcessOne(const AlarmRawData& data)
         break;
     }
     default: {
-        CHandle<CDevice> hDevice = CSingleton<CDeviceMgr>::Instance()->FindDeviceBySN(strSerial);
+        CHandle<CDevice> hDevice = FindDevice(strSerial);
         if (!hDevice.IsEmpty() && hDevice->IsLogin())
             details::CreateSmartAlarms(vecAlarms, hDevice, data.iMsgType, data.pPayload);
         break;
     }
     }
     CAlarmCenter::Instance()->ProcessAlarm(vecAlarms);
+}
+
+CHandle<CDevice> CAlarmFactoryV30::FindDevice(const std::string& strSerial)
+{
+    auto it = m_mapSerials.find(strSerial);
+    if (it != m_mapSerials.end()) {
+        try {
+            if (std::strncmp(it->second->GetDeviceData().Identifier, strSerial.c_str(), 256) == 0)
+                return it->second;
+        } catch (const CHandleException&) {
+            // removed meanwhile: look it up again
+        }
+    }
+    CHandle<CDevice> hDevice = CSingleton<CDeviceMgr>::Instance()->FindDeviceBySN(strSerial);
+    if (hDevice.IsEmpty())
+        m_mapSerials.erase(strSerial);
+    else
+        m_mapSerials[strSerial] = hDevice;
+    return hDevice;
 }
 
 void CAlarmFactoryV30::Release(AlarmRawData* pData)

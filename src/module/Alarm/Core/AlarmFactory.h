@@ -9,13 +9,17 @@
 // payload pool's mutex; the queue mutex is held only for list operations.
 #pragma once
 
-#include <boost/pool/object_pool.hpp>
+#include <boost/pool/pool.hpp>
 
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <map>
+#include <string>
 
+#include "module/InfoMgr/DeviceMgr/Device.h"
 #include "module/Public/BaseThread.h"
+#include "module/Public/Handle.h"
 #include "platform/kivo/Kivo.h"
 #include "platform/orbnet/OrbNetAlarm.h"
 
@@ -87,11 +91,17 @@ private:
     void ProcessOne(const AlarmRawData& data);
     void Release(AlarmRawData* pData);
     void DropQueued();
+    // The device with this serial, or an empty handle.
+    CHandle<CDevice> FindDevice(const std::string& strSerial);
 
     std::list<AlarmRawData*> m_lstQueue;
-    boost::object_pool<AlarmRawData> m_recordPool;
+    boost::pool<> m_recordPool; // AlarmRawData blocks, released unordered
     Kivo_Mutex m_recordPoolMutex;
     mutable Kivo_Mutex m_queueMutex;
+    // Devices found by serial, checked against the device's serial at each
+    // use, so that a burst does not search the whole device list per
+    // message. Worker thread only.
+    std::map<std::string, CHandle<CDevice>> m_mapSerials;
     // Set while the worker runs: the callback queues only then.
     std::atomic<bool> m_bWorking;
 };

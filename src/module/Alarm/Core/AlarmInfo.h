@@ -8,7 +8,7 @@
 // plain pointers valid during their call and keep a Duplicate() beyond it.
 #pragma once
 
-#include <boost/pool/object_pool.hpp>
+#include <boost/pool/pool.hpp>
 
 #include <cstdint>
 #include <mutex>
@@ -48,7 +48,10 @@ enum Type : int32_t
 // Storage of one pooled type. SafeMalloc hands out uninitialised storage for
 // one T (std::bad_alloc when the pool cannot grow); Destruct runs the
 // object's destructor and gives the chunk back. The pool keeps its blocks
-// until exit.
+// until exit; blocks grow from 32 chunks, doubling.
+//
+// Chunks go back unordered: an ordered release walks the free list, which
+// made a burst cost quadratic time in the number of chunks in use.
 template <class T>
 class CAlarmInfoMemPoolBase
 {
@@ -58,7 +61,7 @@ public:
         void* p = nullptr;
         {
             std::lock_guard<Kivo_Mutex> lock(m_mutextPool);
-            p = m_AlarmInfoPool.malloc(); // ordered: the free list stays sorted
+            p = m_AlarmInfoPool.malloc();
         }
         if (p == nullptr)
             throw std::bad_alloc();
@@ -86,12 +89,12 @@ public:
     }
 
 private:
-    static boost::object_pool<T> m_AlarmInfoPool;
+    static boost::pool<> m_AlarmInfoPool;
     static Kivo_Mutex m_mutextPool;
 };
 
 template <class T>
-boost::object_pool<T> CAlarmInfoMemPoolBase<T>::m_AlarmInfoPool;
+boost::pool<> CAlarmInfoMemPoolBase<T>::m_AlarmInfoPool(sizeof(T), 32);
 template <class T>
 Kivo_Mutex CAlarmInfoMemPoolBase<T>::m_mutextPool;
 
