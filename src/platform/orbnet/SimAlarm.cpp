@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -49,7 +50,7 @@ class AlarmSim {
 public:
     static AlarmSim& Instance()
     {
-        static AlarmSim* s = new AlarmSim(); // lives to the end: library threads may still call
+        static AlarmSim* s = new AlarmSim(); // never destroyed: callers may come late at exit
         return *s;
     }
 
@@ -93,6 +94,8 @@ public:
     void Post(Message msg)
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
+        if (m_stopped)
+            return;
         m_queue.push_back(std::move(msg));
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Deliver(); });
@@ -119,6 +122,8 @@ public:
         }
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.clear();
+        if (m_stopped)
+            return;
         if (!m_thread.joinable())
             m_thread = std::thread([this] { Deliver(); });
         m_queueCv.notify_all();
@@ -127,7 +132,30 @@ public:
     uint64_t Delivered() const { return m_delivered.load(); }
 
 private:
-    AlarmSim() = default;
+    AlarmSim()
+    {
+        // The engine outlives this object's thread: it is constructed
+        // first, and the thread is joined before the exit-time destructors.
+        Engine::Instance();
+        std::atexit([] { Instance().Shutdown(); });
+    }
+
+    void Shutdown()
+    {
+        std::thread thread;
+        {
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            m_stopped = true;
+            m_queue.clear();
+            thread = std::move(m_thread);
+            m_queueCv.notify_all();
+        }
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
+            thread.join();
+        else if (thread.joinable())
+            thread.detach();
+        m_idleCv.notify_all();
+    }
 
     // True when the device has an open alarm channel on a live login.
     bool Armed(const std::string& serial)
@@ -174,6 +202,8 @@ private:
     {
         std::unique_lock<std::mutex> lock(m_queueMutex);
         for (;;) {
+            if (m_stopped)
+                return;
             if (m_queue.empty()) {
                 m_idleCv.notify_all();
                 bool scripted = false;
@@ -229,7 +259,8 @@ private:
     std::condition_variable m_idleCv;
     std::deque<Message> m_queue;
     int m_delivering = 0;
-    std::thread m_thread;          // detached at exit with the object
+    bool m_stopped = false;        // at exit: no more deliveries
+    std::thread m_thread;
 };
 
 void Journal(const char* call, const std::string& serial, int loginId, const std::string& args, bool ok,
