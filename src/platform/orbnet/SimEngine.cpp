@@ -90,6 +90,7 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     }
     SetSiteNames(m_site.names);
     InstallNameResolver();
+    LoadAlarmScripts(json);
     return true;
 }
 

@@ -175,6 +175,9 @@ private:
     int m_delivering = 0;
 };
 
+// Alarm channels and scripts start afresh with each loaded site (SimAlarm.cpp).
+void LoadAlarmScripts(const std::string& json);
+
 // Fills a record of the given read command from the device description.
 // False when the command is unknown to the library.
 bool SynthesiseRecord(const DeviceState& dev, uint32_t command, int channel, std::vector<uint8_t>* record);

@@ -15,18 +15,16 @@ using namespace Corvane;
 
 namespace {
 
-// Renews the arming of a logged-in device or NVR through its guard, when
-// the alarm engine keeps one (an engine without guards arms nothing).
-template <class M, class H>
-auto RenewGuard(M* pAlarmMgr, const H& hTarget, int) -> decltype(pAlarmMgr->FindGuard(hTarget), void())
+// Renews the arming of a logged-in device or NVR through its guard: a
+// failed opening is retried at every pass.
+template <class H>
+void RenewGuard(CAlarmMgr* pAlarmMgr, const H& hTarget)
 {
+    if (pAlarmMgr == nullptr)
+        return;
     auto hGuard = pAlarmMgr->FindGuard(hTarget);
     if (!hGuard.IsEmpty())
         hGuard->OnGuard();
-}
-template <class M, class H>
-void RenewGuard(M*, const H&, long)
-{
 }
 
 const unsigned int kWorkerStack = 0x40000;
@@ -134,7 +132,7 @@ void CLoginDevice::Login(int iDeviceIndex)
                 return;
             if (hDevice->IsLogin()) {
                 hDevice->RefreshDevice();
-                RenewGuard(CSingleton<CAlarmMgr>::Instance(), hDevice, 0);
+                RenewGuard(CSingleton<CAlarmMgr>::Instance(), hDevice);
             } else {
                 hDevice->Login();
             }
@@ -145,7 +143,7 @@ void CLoginDevice::Login(int iDeviceIndex)
             if (hNVR->GetUserID() < 0) {
                 hNVR->Login();
             } else {
-                RenewGuard(CSingleton<CAlarmMgr>::Instance(), hNVR, 0);
+                RenewGuard(CSingleton<CAlarmMgr>::Instance(), hNVR);
             }
         }
     } catch (const CHandleException& e) {
