@@ -64,14 +64,38 @@ CDevice::CDevice(const tagDeviceData& data)
     try {
         InitChannelsFromDB();
     } catch (...) {
-        ChannelLock lock(m_channelLock);
-        std::vector<CRelinkableHandle<CChannel>> vecChannels;
-        vecChannels.swap(m_vecChannels);
-        lock.unlock();
-        for (CRelinkableHandle<CChannel>& hChannel : vecChannels)
-            UnlinkAndDestroy(hChannel);
+        DestroyChannelsOnFailedBuild();
         throw;
     }
+}
+
+CDevice::CDevice(const tagDeviceData& data, const CDeviceRows& rows)
+    : m_uiLSH(data.LSH),
+      m_struDeviceData(data),
+      m_lUserID(-1),
+      m_bLogin(false),
+      m_uiAnalogCount(0),
+      m_uiIPCount(0),
+      m_iChannelStartNo(1),
+      m_iRefreshCount(0),
+      m_bySupport(0)
+{
+    try {
+        InitChannelsFromRows(rows);
+    } catch (...) {
+        DestroyChannelsOnFailedBuild();
+        throw;
+    }
+}
+
+void CDevice::DestroyChannelsOnFailedBuild()
+{
+    ChannelLock lock(m_channelLock);
+    std::vector<CRelinkableHandle<CChannel>> vecChannels;
+    vecChannels.swap(m_vecChannels);
+    lock.unlock();
+    for (CRelinkableHandle<CChannel>& hChannel : vecChannels)
+        UnlinkAndDestroy(hChannel);
 }
 
 CDevice::~CDevice()
@@ -179,22 +203,93 @@ void CDevice::NotifyUnlocked(StateType eState, ChannelLock& lock)
     lock.lock();
 }
 
+// ---------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+bool CountsAccepted(const tagDeviceData& data, int iAnalog, int iIP, int iZero)
+{
+    return ((data.InputChanNum == iAnalog && data.InputIpChanNum == iIP) ||
+            (data.RealChanNum == iAnalog && data.RealIpChanNum == iIP)) &&
+           data.ZeroChanNum == iZero;
+}
+
+// Consecutive rows of one key in a vector ordered by that key.
+template <class Row, class Key>
+void IndexRuns(const std::vector<Row>& vecRows, Key key,
+               std::unordered_map<unsigned int, std::pair<size_t, size_t>>& mapRuns)
+{
+    mapRuns.clear();
+    size_t begin = 0;
+    for (size_t i = 1; i <= vecRows.size(); ++i) {
+        if (i == vecRows.size() || key(vecRows[i]) != key(vecRows[begin])) {
+            mapRuns.emplace(key(vecRows[begin]), std::make_pair(begin, i));
+            begin = i;
+        }
+    }
+}
+
+template <class Row>
+std::vector<Row> RowsOf(const std::vector<Row>& vecRows,
+                        const std::unordered_map<unsigned int, std::pair<size_t, size_t>>& mapRuns,
+                        unsigned int uiKey)
+{
+    auto it = mapRuns.find(uiKey);
+    if (it == mapRuns.end())
+        return std::vector<Row>();
+    return std::vector<Row>(vecRows.begin() + static_cast<std::ptrdiff_t>(it->second.first),
+                            vecRows.begin() + static_cast<std::ptrdiff_t>(it->second.second));
+}
+
+} // namespace
+
+void CDeviceRows::Read()
+{
+    CChannelDataProcess::SelectAllByDevice(m_vecChannels);
+    CPresetDataProcess::SelectAllByChannel(m_vecPresets);
+    IndexRuns(m_vecChannels, [](const tagChannelData& row) { return row.DeviceLSH; }, m_mapChannels);
+    IndexRuns(m_vecPresets, [](const tagPresetData& row) { return row.ChannelLSH; }, m_mapPresets);
+}
+
+std::vector<tagChannelData> CDeviceRows::ChannelsOf(unsigned int uiDeviceLSH) const
+{
+    return RowsOf(m_vecChannels, m_mapChannels, uiDeviceLSH);
+}
+
+std::vector<tagPresetData> CDeviceRows::PresetsOf(unsigned int uiChannelLSH) const
+{
+    return RowsOf(m_vecPresets, m_mapPresets, uiChannelLSH);
+}
+
 void CDevice::InitChannelsFromDB()
+{
+    int iAnalog = 0, iIP = 0, iZero = 0;
+    CChannelDataProcess::SelectChannelCount(iAnalog, iIP, iZero, m_uiLSH);
+    std::vector<tagChannelData> vecRows;
+    if (CountsAccepted(GetDeviceData(), iAnalog, iIP, iZero))
+        CChannelDataProcess::SelectByDeviceLSH(vecRows, m_uiLSH);
+    InitChannels(vecRows, iAnalog, iIP, iZero, nullptr);
+}
+
+void CDevice::InitChannelsFromRows(const CDeviceRows& rows)
+{
+    // The counts per kind come from the rows themselves.
+    std::vector<tagChannelData> vecRows = rows.ChannelsOf(m_uiLSH);
+    int iCount[3] = {0, 0, 0};
+    for (const tagChannelData& row : vecRows) {
+        if (row.ChannelType >= CChannel::CHANNEL_ANALOG && row.ChannelType <= CChannel::CHANNEL_ZERO)
+            ++iCount[row.ChannelType];
+    }
+    InitChannels(vecRows, iCount[0], iCount[1], iCount[2], &rows);
+}
+
+void CDevice::InitChannels(std::vector<tagChannelData>& vecRows, int iAnalog, int iIP, int iZero,
+                           const CDeviceRows* pPresets)
 {
     ChannelLock lock(m_channelLock);
     tagDeviceData data = GetDeviceData();
-    int iAnalog = 0, iIP = 0, iZero = 0;
-    CChannelDataProcess::SelectChannelCount(iAnalog, iIP, iZero, m_uiLSH);
-    const unsigned int uiAnalog = static_cast<unsigned int>(iAnalog);
-    const unsigned int uiIP = static_cast<unsigned int>(iIP);
-    const unsigned int uiZero = static_cast<unsigned int>(iZero);
-
-    const bool bAccepted = ((data.InputChanNum == iAnalog && data.InputIpChanNum == iIP) ||
-                            (data.RealChanNum == iAnalog && data.RealIpChanNum == iIP)) &&
-                           data.ZeroChanNum == iZero;
-    if (bAccepted) {
-        std::vector<tagChannelData> vecRows;
-        CChannelDataProcess::SelectByDeviceLSH(vecRows, m_uiLSH);
+    if (CountsAccepted(data, iAnalog, iIP, iZero)) {
         std::vector<tagChannelData> vecOrdered;
         vecOrdered.reserve(vecRows.size());
         for (int iType = CChannel::CHANNEL_ANALOG; iType <= CChannel::CHANNEL_ZERO; ++iType) {
@@ -209,7 +304,7 @@ void CDevice::InitChannelsFromDB()
                            data.Name, row.ChannelType);
         }
         m_vecChannels.reserve(vecOrdered.size());
-        for (tagChannelData row : vecOrdered) {
+        for (tagChannelData& row : vecOrdered) {
             if (row.NVRLSH != static_cast<unsigned int>(-1) &&
                 CSingleton<CNVRMgr>::Instance()->FindNVR(row.NVRLSH).IsEmpty()) {
                 // Keep the camera; only its link to a vanished NVR is dropped,
@@ -221,11 +316,12 @@ void CDevice::InitChannelsFromDB()
                 row.NVRLSH = static_cast<unsigned int>(-1);
                 CChannelDataProcess::Update(row);
             }
-            m_vecChannels.push_back(
-                CRelinkableHandle<CChannel>(CHandle<CChannel>(new CChannel(row, this, false), true)));
+            CChannel* pChannel = pPresets ? new CChannel(row, this, pPresets->PresetsOf(row.LSH))
+                                          : new CChannel(row, this, false);
+            m_vecChannels.push_back(CRelinkableHandle<CChannel>(CHandle<CChannel>(pChannel, true)));
         }
-        m_uiAnalogCount = uiAnalog;
-        m_uiIPCount = uiIP;
+        m_uiAnalogCount = static_cast<unsigned int>(iAnalog);
+        m_uiIPCount = static_cast<unsigned int>(iIP);
         return;
     }
 
@@ -235,24 +331,31 @@ void CDevice::InitChannelsFromDB()
                "DBDigitalCount = %d, DBZeroChanNum = %d, address = %s, port = %d",
                static_cast<int>(data.InputChanNum), static_cast<int>(data.InputIpChanNum),
                static_cast<int>(data.RealChanNum), static_cast<int>(data.RealIpChanNum),
-               static_cast<int>(data.ZeroChanNum), static_cast<int>(uiAnalog), static_cast<int>(uiIP),
-               static_cast<int>(uiZero), data.Address, static_cast<int>(data.Port));
+               static_cast<int>(data.ZeroChanNum), iAnalog, iIP, iZero, data.Address, static_cast<int>(data.Port));
     data.InputChanNum = 0;
     data.InputIpChanNum = 0;
     data.RealChanNum = 0;
     data.RealIpChanNum = 0;
     data.ZeroChanNum = 0;
+    bool bStored = false;
     {
         // The dropped channels take their presets, streams and rights with
         // them, together with the reset counts, or nothing changes.
         CTransactionGuard trans;
         CChannelDataProcess::DeleteByDeviceLSH(m_uiLSH);
         CDeviceDataProcess::Update(data);
-        trans.Commit();
+        bStored = trans.Commit();
     }
-    SetRecord(data);
     m_uiAnalogCount = 0;
     m_uiIPCount = 0;
+    if (!bStored) {
+        // The rows and the record stay as they are: the device keeps its
+        // stored counts, without channels, and the next start repairs it.
+        DEVICE_LOG(1, "[qz][CDevice]The channel repair of device %u '%s' was not stored; it is tried again at the "
+                   "next start", m_uiLSH, data.Name);
+        return;
+    }
+    SetRecord(data);
 }
 
 void CDevice::PlanChannels(const tagDeviceData& record, ChannelPlan& plan) const
