@@ -231,15 +231,14 @@ void IndexRuns(const std::vector<Row>& vecRows, Key key,
 }
 
 template <class Row>
-std::vector<Row> RowsOf(const std::vector<Row>& vecRows,
-                        const std::unordered_map<unsigned int, std::pair<size_t, size_t>>& mapRuns,
-                        unsigned int uiKey)
+std::pair<const Row*, const Row*> RowsOf(const std::vector<Row>& vecRows,
+                                         const std::unordered_map<unsigned int, std::pair<size_t, size_t>>& mapRuns,
+                                         unsigned int uiKey)
 {
     auto it = mapRuns.find(uiKey);
     if (it == mapRuns.end())
-        return std::vector<Row>();
-    return std::vector<Row>(vecRows.begin() + static_cast<std::ptrdiff_t>(it->second.first),
-                            vecRows.begin() + static_cast<std::ptrdiff_t>(it->second.second));
+        return std::pair<const Row*, const Row*>(nullptr, nullptr);
+    return std::make_pair(vecRows.data() + it->second.first, vecRows.data() + it->second.second);
 }
 
 } // namespace
@@ -252,14 +251,16 @@ void CDeviceRows::Read()
     IndexRuns(m_vecPresets, [](const tagPresetData& row) { return row.ChannelLSH; }, m_mapPresets);
 }
 
-std::vector<tagChannelData> CDeviceRows::ChannelsOf(unsigned int uiDeviceLSH) const
+std::pair<const tagChannelData*, const tagChannelData*> CDeviceRows::ChannelsOf(unsigned int uiDeviceLSH) const
 {
     return RowsOf(m_vecChannels, m_mapChannels, uiDeviceLSH);
 }
 
 std::vector<tagPresetData> CDeviceRows::PresetsOf(unsigned int uiChannelLSH) const
 {
-    return RowsOf(m_vecPresets, m_mapPresets, uiChannelLSH);
+    const std::pair<const tagPresetData*, const tagPresetData*> range =
+        RowsOf(m_vecPresets, m_mapPresets, uiChannelLSH);
+    return std::vector<tagPresetData>(range.first, range.second);
 }
 
 void CDevice::InitChannelsFromDB()
@@ -269,55 +270,58 @@ void CDevice::InitChannelsFromDB()
     std::vector<tagChannelData> vecRows;
     if (CountsAccepted(GetDeviceData(), iAnalog, iIP, iZero))
         CChannelDataProcess::SelectByDeviceLSH(vecRows, m_uiLSH);
-    InitChannels(vecRows, iAnalog, iIP, iZero, nullptr);
+    InitChannels(vecRows.data(), vecRows.data() + vecRows.size(), iAnalog, iIP, iZero, nullptr);
 }
 
 void CDevice::InitChannelsFromRows(const CDeviceRows& rows)
 {
     // The counts per kind come from the rows themselves.
-    std::vector<tagChannelData> vecRows = rows.ChannelsOf(m_uiLSH);
+    const std::pair<const tagChannelData*, const tagChannelData*> range = rows.ChannelsOf(m_uiLSH);
     int iCount[3] = {0, 0, 0};
-    for (const tagChannelData& row : vecRows) {
-        if (row.ChannelType >= CChannel::CHANNEL_ANALOG && row.ChannelType <= CChannel::CHANNEL_ZERO)
-            ++iCount[row.ChannelType];
+    for (const tagChannelData* pRow = range.first; pRow != range.second; ++pRow) {
+        if (pRow->ChannelType >= CChannel::CHANNEL_ANALOG && pRow->ChannelType <= CChannel::CHANNEL_ZERO)
+            ++iCount[pRow->ChannelType];
     }
-    InitChannels(vecRows, iCount[0], iCount[1], iCount[2], &rows);
+    InitChannels(range.first, range.second, iCount[0], iCount[1], iCount[2], &rows);
 }
 
-void CDevice::InitChannels(std::vector<tagChannelData>& vecRows, int iAnalog, int iIP, int iZero,
+void CDevice::InitChannels(const tagChannelData* pRows, const tagChannelData* pEnd, int iAnalog, int iIP, int iZero,
                            const CDeviceRows* pPresets)
 {
     ChannelLock lock(m_channelLock);
     tagDeviceData data = GetDeviceData();
     if (CountsAccepted(data, iAnalog, iIP, iZero)) {
-        std::vector<tagChannelData> vecOrdered;
-        vecOrdered.reserve(vecRows.size());
+        std::vector<const tagChannelData*> vecOrdered;
+        vecOrdered.reserve(static_cast<size_t>(pEnd - pRows));
         for (int iType = CChannel::CHANNEL_ANALOG; iType <= CChannel::CHANNEL_ZERO; ++iType) {
-            for (const tagChannelData& row : vecRows) {
-                if (row.ChannelType == iType)
-                    vecOrdered.push_back(row);
+            for (const tagChannelData* pRow = pRows; pRow != pEnd; ++pRow) {
+                if (pRow->ChannelType == iType)
+                    vecOrdered.push_back(pRow);
             }
         }
-        for (const tagChannelData& row : vecRows) {
-            if (row.ChannelType < CChannel::CHANNEL_ANALOG || row.ChannelType > CChannel::CHANNEL_ZERO)
-                DEVICE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped", row.LSH,
-                           data.Name, row.ChannelType);
+        for (const tagChannelData* pRow = pRows; pRow != pEnd; ++pRow) {
+            if (pRow->ChannelType < CChannel::CHANNEL_ANALOG || pRow->ChannelType > CChannel::CHANNEL_ZERO)
+                DEVICE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped",
+                           pRow->LSH, data.Name, pRow->ChannelType);
         }
         m_vecChannels.reserve(vecOrdered.size());
-        for (tagChannelData& row : vecOrdered) {
-            if (row.NVRLSH != static_cast<unsigned int>(-1) &&
-                CSingleton<CNVRMgr>::Instance()->FindNVR(row.NVRLSH).IsEmpty()) {
+        for (const tagChannelData* pRow : vecOrdered) {
+            tagChannelData repaired;
+            if (pRow->NVRLSH != static_cast<unsigned int>(-1) &&
+                CSingleton<CNVRMgr>::Instance()->FindNVR(pRow->NVRLSH).IsEmpty()) {
                 // Keep the camera; only its link to a vanished NVR is dropped,
                 // in the row too, so that the next start finds it clean.
                 DEVICE_LOG(1,
                            "[qz][CDevice]Channel %u of device '%s' names NVR %u, which does not exist; the channel "
                            "is loaded without NVR",
-                           row.LSH, data.Name, row.NVRLSH);
-                row.NVRLSH = static_cast<unsigned int>(-1);
-                CChannelDataProcess::Update(row);
+                           pRow->LSH, data.Name, pRow->NVRLSH);
+                repaired = *pRow;
+                repaired.NVRLSH = static_cast<unsigned int>(-1);
+                CChannelDataProcess::Update(repaired);
+                pRow = &repaired;
             }
-            CChannel* pChannel = pPresets ? new CChannel(row, this, pPresets->PresetsOf(row.LSH))
-                                          : new CChannel(row, this, false);
+            CChannel* pChannel = pPresets ? new CChannel(*pRow, this, pPresets->PresetsOf(pRow->LSH))
+                                          : new CChannel(*pRow, this, false);
             m_vecChannels.push_back(CRelinkableHandle<CChannel>(CHandle<CChannel>(pChannel, true)));
         }
         m_uiAnalogCount = static_cast<unsigned int>(iAnalog);

@@ -30,9 +30,10 @@ public:
     // Reads both tables; a caller that wants them as one snapshot with the
     // device rows holds a read transaction around this and those reads.
     void Read();
-    // The device's channel rows, in the order CChannelDataProcess::
-    // SelectByDeviceLSH gives them; empty when it has none.
-    std::vector<tagChannelData> ChannelsOf(unsigned int uiDeviceLSH) const;
+    // The device's channel rows, [first, second), in the order
+    // CChannelDataProcess::SelectByDeviceLSH gives them; valid while this
+    // object lives unchanged.
+    std::pair<const tagChannelData*, const tagChannelData*> ChannelsOf(unsigned int uiDeviceLSH) const;
     // The channel's presets by preset number.
     std::vector<tagPresetData> PresetsOf(unsigned int uiChannelLSH) const;
 
@@ -145,7 +146,7 @@ private:
     // Builds the channel list from the device's rows and their counts per
     // kind, or repairs a table that disagrees with the record; presets from
     // pPresets, or each channel reads its own when null.
-    void InitChannels(std::vector<tagChannelData>& vecRows, int iAnalog, int iIP, int iZero,
+    void InitChannels(const tagChannelData* pRows, const tagChannelData* pEnd, int iAnalog, int iIP, int iZero,
                       const CDeviceRows* pPresets);
     void DestroyChannelsOnFailedBuild();
     void PlanChannels(const tagDeviceData& record, ChannelPlan& plan) const;
