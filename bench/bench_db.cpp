@@ -3,9 +3,11 @@
 //
 // Measures (best of a few runs):
 //   - loading every table the module start reads, the way the managers read
-//     them (per device its channel counts, channels and each channel's
-//     presets; per group its cameras; maps; users and rights; settings; the
-//     66 record-schedule templates with their days and periods; arming rows);
+//     them (devices, channels and presets one ordered query each in one read
+//     transaction; per group its cameras; maps; users and rights; settings;
+//     the 66 record-schedule templates with their days and periods; arming
+//     rows); beside it the device tables read per device and per channel, as
+//     they were before, and every read in one read transaction;
 //   - a log search by time range and type;
 //   - 10,000 log inserts in batches of 100, one transaction per batch.
 // Aims: start-up loading well under a second, a log search under 50 ms.
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -134,10 +137,16 @@ void FillLogs()
         {kLogRows, CSQLite3Param::Int64(kLogStart)});
 }
 
-// What the managers read at start-up. bOneQueryPerTable: channels, their
-// counts and presets come from one ordered read each instead of per device
-// and per channel.
-size_t LoadStartup(bool bOneQueryPerTable = false)
+// How the device, channel and preset tables are read.
+enum class DeviceReads
+{
+    PerObject,     // as before: per device its channel counts and channels, per channel its presets
+    ReadSnapshot,  // as the device manager reads now: one ordered query per table in one read transaction
+    OneQueryEach   // one ordered query per table, inside a transaction the caller holds
+};
+
+// What the managers read at start-up.
+size_t LoadStartup(DeviceReads eDevices = DeviceReads::ReadSnapshot)
 {
     size_t rows = 0;
     std::vector<tagNVRData> nvrs;
@@ -145,28 +154,39 @@ size_t LoadStartup(bool bOneQueryPerTable = false)
     rows += nvrs.size();
 
     std::vector<tagDeviceData> devices;
-    CDeviceDataProcess::SelectAll(devices);
-    rows += devices.size();
     std::vector<tagChannelData> channels;
     std::vector<tagPresetData> presets;
-    if (bOneQueryPerTable)
+    if (eDevices == DeviceReads::PerObject)
     {
-        CChannelDataProcess::SelectAllByDevice(channels);
-        CPresetDataProcess::SelectAllByChannel(presets);
-        rows += channels.size() + presets.size();
-    }
-    for (const tagDeviceData& d : bOneQueryPerTable ? std::vector<tagDeviceData>() : devices)
-    {
-        int a, ip, zero;
-        CChannelDataProcess::SelectChannelCount(a, ip, zero, d.LSH);
-        CChannelDataProcess::SelectByDeviceLSH(channels, d.LSH);
-        rows += channels.size();
-        for (const tagChannelData& c : channels)
+        CDeviceDataProcess::SelectAll(devices);
+        for (const tagDeviceData& d : devices)
         {
-            CPresetDataProcess::SeletByChannelLSH(presets, c.LSH);
-            rows += presets.size();
+            int a, ip, zero;
+            CChannelDataProcess::SelectChannelCount(a, ip, zero, d.LSH);
+            CChannelDataProcess::SelectByDeviceLSH(channels, d.LSH);
+            rows += channels.size();
+            for (const tagChannelData& c : channels)
+            {
+                CPresetDataProcess::SeletByChannelLSH(presets, c.LSH);
+                rows += presets.size();
+            }
         }
     }
+    else
+    {
+        CSQLite3Conn* pConn = CBaseProcess::GetSQLite3Conn();
+        std::lock_guard<std::recursive_mutex> lock(pConn->Mutex());
+        const bool bOwn = eDevices == DeviceReads::ReadSnapshot;
+        if (bOwn)
+            sqlite3_exec(pConn->m_pDB, "BEGIN;", nullptr, nullptr, nullptr);
+        CDeviceDataProcess::SelectAll(devices);
+        CChannelDataProcess::SelectAllByDevice(channels);
+        CPresetDataProcess::SelectAllByChannel(presets);
+        if (bOwn)
+            sqlite3_exec(pConn->m_pDB, "COMMIT;", nullptr, nullptr, nullptr);
+        rows += channels.size() + presets.size();
+    }
+    rows += devices.size();
 
     std::vector<tagSMSData> sms;
     CSMSDataProcess::SelectAll(sms);
@@ -263,15 +283,20 @@ int main(int argc, char** argv)
     Bare::Alternate(5, [&] { rows = LoadStartup(); }, [&] { bareRows = Bare::ReadTables(pDB, kStartupTables); }, load,
                     bare);
     std::printf("start-up loading: %s (%zu rows; bare %zu rows)\n", Bare::Figures(load, bare).c_str(), rows, bareRows);
-    // What the start-up would cost read one query per table (channels and
-    // presets by the ordered reads) inside one read transaction, which
-    // spares each statement taking and dropping the file's lock.
+    Bare::Alternate(
+        5, [&] { rows = LoadStartup(DeviceReads::PerObject); },
+        [&] { bareRows = Bare::ReadTables(pDB, kStartupTables); }, load, bare);
+    std::printf("start-up loading, each device and channel reading its own rows: %s (%zu rows)\n",
+                Bare::Figures(load, bare).c_str(), rows);
+    // What the start-up would cost with every manager's reads inside one
+    // read transaction, which spares each statement taking and dropping the
+    // file's lock.
     Bare::Alternate(
         5,
         [&] {
             std::lock_guard<std::recursive_mutex> lock(CBaseProcess::GetSQLite3Conn()->Mutex());
             sqlite3_exec(pDB, "BEGIN;", nullptr, nullptr, nullptr);
-            rows = LoadStartup(true);
+            rows = LoadStartup(DeviceReads::OneQueryEach);
             sqlite3_exec(pDB, "COMMIT;", nullptr, nullptr, nullptr);
         },
         [&] {

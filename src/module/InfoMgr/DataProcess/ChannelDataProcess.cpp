@@ -1,5 +1,7 @@
 #include "module/InfoMgr/DataProcess/ChannelDataProcess.h"
 
+#include <algorithm>
+
 #include "module/InfoMgr/DataProcess/DependentRows.h"
 #include "module/InfoMgr/DataProcess/GatewayCommon.h"
 
@@ -54,8 +56,11 @@ void CChannelDataProcess::SelectByDeviceLSH(std::vector<tagChannelData>& vecData
 void CChannelDataProcess::SelectAllByDevice(std::vector<tagChannelData>& vecData)
 {
     vecData.clear();
+    // Room for every row at once: the table holds thousands of large records.
+    vecData.reserve(static_cast<size_t>(std::max(0, Gateway::ScalarInt("SELECT COUNT(*) FROM TInfo_Channel;", {}))));
     CSQLite3Recordset rs;
-    CBaseProcess::Execute("SELECT * FROM TInfo_Channel ORDER BY DeviceLSH, LSH;", rs);
+    // The order of the device index, so that no sort is needed.
+    CBaseProcess::Execute("SELECT * FROM TInfo_Channel ORDER BY DeviceLSH, ChannelType, LSH;", rs);
     while (!rs.m_bEOF)
     {
         tagChannelData c;

@@ -33,7 +33,7 @@ class CChannelDataProcess
 public:
     // The device's channels, in the order the database returns them.
     static void SelectByDeviceLSH(std::vector<tagChannelData>& vecData, unsigned int uiDeviceLSH);
-    // Every channel, by device key and then key (each device's channels in
+    // Every channel, by device key, type and key (each device's channels in
     // the order SelectByDeviceLSH gives them): one read at start-up, from
     // which the channel counts of each device follow as well.
     static void SelectAllByDevice(std::vector<tagChannelData>& vecData);

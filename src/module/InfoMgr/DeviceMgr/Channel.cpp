@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 #include "module/InfoMgr/DataProcess/BaseProcess.h"
 #include "module/InfoMgr/DeviceMgr/Device.h"
@@ -67,12 +68,31 @@ CChannel::CChannel(const tagChannelData& data, const CDevice* pHost, bool bEnabl
       m_iPTZSpeed(1)
 {
     LoadPresets();
-    if (data.NVRLSH != static_cast<unsigned int>(-1)) {
-        m_hNVR = CSingleton<CNVRMgr>::Instance()->FindNVR(data.NVRLSH);
-        if (m_hNVR.IsEmpty())
-            throw CError(4, "Datebase exception, channel's NVR is not existed.", 0);
-        RegisterWith(m_hNVR.GetLink());
-    }
+    LinkStoredNVR();
+}
+
+CChannel::CChannel(const tagChannelData& data, const CDevice* pHost, std::vector<tagPresetData>&& vecPresets)
+    : m_b3DPosition(0),
+      m_bRecordingPattern(false),
+      m_bRunningPattern(false),
+      m_uiLSH(data.LSH),
+      m_struChannelData(data),
+      m_pHost(pHost),
+      m_bEnabled(false),
+      m_iPTZSpeed(1),
+      m_vecPresets(std::move(vecPresets))
+{
+    LinkStoredNVR();
+}
+
+void CChannel::LinkStoredNVR()
+{
+    if (m_struChannelData.NVRLSH == static_cast<unsigned int>(-1))
+        return;
+    m_hNVR = CSingleton<CNVRMgr>::Instance()->FindNVR(m_struChannelData.NVRLSH);
+    if (m_hNVR.IsEmpty())
+        throw CError(4, "Datebase exception, channel's NVR is not existed.", 0);
+    RegisterWith(m_hNVR.GetLink());
 }
 
 CChannel::CChannel(const tagChannelData& data, const CDevice* pHost, NewRow)

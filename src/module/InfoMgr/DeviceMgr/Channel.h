@@ -103,6 +103,9 @@ private:
     };
     // A channel of a row its device has just inserted: no presets to read.
     CChannel(const tagChannelData& data, const CDevice* pHost, NewRow);
+    // A disabled channel of a stored row whose presets were read with every
+    // other channel's at start-up. Throws like the public constructor.
+    CChannel(const tagChannelData& data, const CDevice* pHost, std::vector<tagPresetData>&& vecPresets);
     // For a change that the device stores in its own transaction: the write
     // lock is taken before the transaction and held until TakeRecord.
     std::unique_lock<Kivo_Mutex> LockWrites() const { return std::unique_lock<Kivo_Mutex>(m_writeMutex); }
@@ -113,6 +116,7 @@ private:
     template <class Change>
     bool ChangeRecord(Change change);
     void LoadPresets();
+    void LinkStoredNVR();
     const tagPresetData* FindPreset(unsigned int uiNumber) const;
 
     const unsigned int m_uiLSH;

@@ -64,14 +64,38 @@ CDevice::CDevice(const tagDeviceData& data)
     try {
         InitChannelsFromDB();
     } catch (...) {
-        ChannelLock lock(m_channelLock);
-        std::vector<CRelinkableHandle<CChannel>> vecChannels;
-        vecChannels.swap(m_vecChannels);
-        lock.unlock();
-        for (CRelinkableHandle<CChannel>& hChannel : vecChannels)
-            UnlinkAndDestroy(hChannel);
+        DestroyChannelsOnFailedBuild();
         throw;
     }
+}
+
+CDevice::CDevice(const tagDeviceData& data, const CDeviceRows& rows)
+    : m_uiLSH(data.LSH),
+      m_struDeviceData(data),
+      m_lUserID(-1),
+      m_bLogin(false),
+      m_uiAnalogCount(0),
+      m_uiIPCount(0),
+      m_iChannelStartNo(1),
+      m_iRefreshCount(0),
+      m_bySupport(0)
+{
+    try {
+        InitChannelsFromRows(rows);
+    } catch (...) {
+        DestroyChannelsOnFailedBuild();
+        throw;
+    }
+}
+
+void CDevice::DestroyChannelsOnFailedBuild()
+{
+    ChannelLock lock(m_channelLock);
+    std::vector<CRelinkableHandle<CChannel>> vecChannels;
+    vecChannels.swap(m_vecChannels);
+    lock.unlock();
+    for (CRelinkableHandle<CChannel>& hChannel : vecChannels)
+        UnlinkAndDestroy(hChannel);
 }
 
 CDevice::~CDevice()
@@ -179,53 +203,129 @@ void CDevice::NotifyUnlocked(StateType eState, ChannelLock& lock)
     lock.lock();
 }
 
+// ---------------------------------------------------------------------------
+// Loading
+
+namespace {
+
+bool CountsAccepted(const tagDeviceData& data, int iAnalog, int iIP, int iZero)
+{
+    return ((data.InputChanNum == iAnalog && data.InputIpChanNum == iIP) ||
+            (data.RealChanNum == iAnalog && data.RealIpChanNum == iIP)) &&
+           data.ZeroChanNum == iZero;
+}
+
+// Consecutive rows of one key in a vector ordered by that key.
+template <class Row, class Key>
+void IndexRuns(const std::vector<Row>& vecRows, Key key,
+               std::unordered_map<unsigned int, std::pair<size_t, size_t>>& mapRuns)
+{
+    mapRuns.clear();
+    size_t begin = 0;
+    for (size_t i = 1; i <= vecRows.size(); ++i) {
+        if (i == vecRows.size() || key(vecRows[i]) != key(vecRows[begin])) {
+            mapRuns.emplace(key(vecRows[begin]), std::make_pair(begin, i));
+            begin = i;
+        }
+    }
+}
+
+template <class Row>
+std::pair<const Row*, const Row*> RowsOf(const std::vector<Row>& vecRows,
+                                         const std::unordered_map<unsigned int, std::pair<size_t, size_t>>& mapRuns,
+                                         unsigned int uiKey)
+{
+    auto it = mapRuns.find(uiKey);
+    if (it == mapRuns.end())
+        return std::pair<const Row*, const Row*>(nullptr, nullptr);
+    return std::make_pair(vecRows.data() + it->second.first, vecRows.data() + it->second.second);
+}
+
+} // namespace
+
+void CDeviceRows::Read()
+{
+    CChannelDataProcess::SelectAllByDevice(m_vecChannels);
+    CPresetDataProcess::SelectAllByChannel(m_vecPresets);
+    IndexRuns(m_vecChannels, [](const tagChannelData& row) { return row.DeviceLSH; }, m_mapChannels);
+    IndexRuns(m_vecPresets, [](const tagPresetData& row) { return row.ChannelLSH; }, m_mapPresets);
+}
+
+std::pair<const tagChannelData*, const tagChannelData*> CDeviceRows::ChannelsOf(unsigned int uiDeviceLSH) const
+{
+    return RowsOf(m_vecChannels, m_mapChannels, uiDeviceLSH);
+}
+
+std::vector<tagPresetData> CDeviceRows::PresetsOf(unsigned int uiChannelLSH) const
+{
+    const std::pair<const tagPresetData*, const tagPresetData*> range =
+        RowsOf(m_vecPresets, m_mapPresets, uiChannelLSH);
+    return std::vector<tagPresetData>(range.first, range.second);
+}
+
 void CDevice::InitChannelsFromDB()
+{
+    int iAnalog = 0, iIP = 0, iZero = 0;
+    CChannelDataProcess::SelectChannelCount(iAnalog, iIP, iZero, m_uiLSH);
+    std::vector<tagChannelData> vecRows;
+    if (CountsAccepted(GetDeviceData(), iAnalog, iIP, iZero))
+        CChannelDataProcess::SelectByDeviceLSH(vecRows, m_uiLSH);
+    InitChannels(vecRows.data(), vecRows.data() + vecRows.size(), iAnalog, iIP, iZero, nullptr);
+}
+
+void CDevice::InitChannelsFromRows(const CDeviceRows& rows)
+{
+    // The counts per kind come from the rows themselves.
+    const std::pair<const tagChannelData*, const tagChannelData*> range = rows.ChannelsOf(m_uiLSH);
+    int iCount[3] = {0, 0, 0};
+    for (const tagChannelData* pRow = range.first; pRow != range.second; ++pRow) {
+        if (pRow->ChannelType >= CChannel::CHANNEL_ANALOG && pRow->ChannelType <= CChannel::CHANNEL_ZERO)
+            ++iCount[pRow->ChannelType];
+    }
+    InitChannels(range.first, range.second, iCount[0], iCount[1], iCount[2], &rows);
+}
+
+void CDevice::InitChannels(const tagChannelData* pRows, const tagChannelData* pEnd, int iAnalog, int iIP, int iZero,
+                           const CDeviceRows* pPresets)
 {
     ChannelLock lock(m_channelLock);
     tagDeviceData data = GetDeviceData();
-    int iAnalog = 0, iIP = 0, iZero = 0;
-    CChannelDataProcess::SelectChannelCount(iAnalog, iIP, iZero, m_uiLSH);
-    const unsigned int uiAnalog = static_cast<unsigned int>(iAnalog);
-    const unsigned int uiIP = static_cast<unsigned int>(iIP);
-    const unsigned int uiZero = static_cast<unsigned int>(iZero);
-
-    const bool bAccepted = ((data.InputChanNum == iAnalog && data.InputIpChanNum == iIP) ||
-                            (data.RealChanNum == iAnalog && data.RealIpChanNum == iIP)) &&
-                           data.ZeroChanNum == iZero;
-    if (bAccepted) {
-        std::vector<tagChannelData> vecRows;
-        CChannelDataProcess::SelectByDeviceLSH(vecRows, m_uiLSH);
-        std::vector<tagChannelData> vecOrdered;
-        vecOrdered.reserve(vecRows.size());
+    if (CountsAccepted(data, iAnalog, iIP, iZero)) {
+        std::vector<const tagChannelData*> vecOrdered;
+        vecOrdered.reserve(static_cast<size_t>(pEnd - pRows));
         for (int iType = CChannel::CHANNEL_ANALOG; iType <= CChannel::CHANNEL_ZERO; ++iType) {
-            for (const tagChannelData& row : vecRows) {
-                if (row.ChannelType == iType)
-                    vecOrdered.push_back(row);
+            for (const tagChannelData* pRow = pRows; pRow != pEnd; ++pRow) {
+                if (pRow->ChannelType == iType)
+                    vecOrdered.push_back(pRow);
             }
         }
-        for (const tagChannelData& row : vecRows) {
-            if (row.ChannelType < CChannel::CHANNEL_ANALOG || row.ChannelType > CChannel::CHANNEL_ZERO)
-                DEVICE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped", row.LSH,
-                           data.Name, row.ChannelType);
+        for (const tagChannelData* pRow = pRows; pRow != pEnd; ++pRow) {
+            if (pRow->ChannelType < CChannel::CHANNEL_ANALOG || pRow->ChannelType > CChannel::CHANNEL_ZERO)
+                DEVICE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped",
+                           pRow->LSH, data.Name, pRow->ChannelType);
         }
         m_vecChannels.reserve(vecOrdered.size());
-        for (tagChannelData row : vecOrdered) {
-            if (row.NVRLSH != static_cast<unsigned int>(-1) &&
-                CSingleton<CNVRMgr>::Instance()->FindNVR(row.NVRLSH).IsEmpty()) {
+        for (const tagChannelData* pRow : vecOrdered) {
+            tagChannelData repaired;
+            if (pRow->NVRLSH != static_cast<unsigned int>(-1) &&
+                CSingleton<CNVRMgr>::Instance()->FindNVR(pRow->NVRLSH).IsEmpty()) {
                 // Keep the camera; only its link to a vanished NVR is dropped,
                 // in the row too, so that the next start finds it clean.
                 DEVICE_LOG(1,
                            "[qz][CDevice]Channel %u of device '%s' names NVR %u, which does not exist; the channel "
                            "is loaded without NVR",
-                           row.LSH, data.Name, row.NVRLSH);
-                row.NVRLSH = static_cast<unsigned int>(-1);
-                CChannelDataProcess::Update(row);
+                           pRow->LSH, data.Name, pRow->NVRLSH);
+                repaired = *pRow;
+                repaired.NVRLSH = static_cast<unsigned int>(-1);
+                CChannelDataProcess::Update(repaired);
+                pRow = &repaired;
             }
-            m_vecChannels.push_back(
-                CRelinkableHandle<CChannel>(CHandle<CChannel>(new CChannel(row, this, false), true)));
+            CChannel* pChannel = pPresets ? new CChannel(*pRow, this, pPresets->PresetsOf(pRow->LSH))
+                                          : new CChannel(*pRow, this, false);
+            m_vecChannels.push_back(CRelinkableHandle<CChannel>(CHandle<CChannel>(pChannel, true)));
         }
-        m_uiAnalogCount = uiAnalog;
-        m_uiIPCount = uiIP;
+        m_uiAnalogCount = static_cast<unsigned int>(iAnalog);
+        m_uiIPCount = static_cast<unsigned int>(iIP);
         return;
     }
 
@@ -235,24 +335,31 @@ void CDevice::InitChannelsFromDB()
                "DBDigitalCount = %d, DBZeroChanNum = %d, address = %s, port = %d",
                static_cast<int>(data.InputChanNum), static_cast<int>(data.InputIpChanNum),
                static_cast<int>(data.RealChanNum), static_cast<int>(data.RealIpChanNum),
-               static_cast<int>(data.ZeroChanNum), static_cast<int>(uiAnalog), static_cast<int>(uiIP),
-               static_cast<int>(uiZero), data.Address, static_cast<int>(data.Port));
+               static_cast<int>(data.ZeroChanNum), iAnalog, iIP, iZero, data.Address, static_cast<int>(data.Port));
     data.InputChanNum = 0;
     data.InputIpChanNum = 0;
     data.RealChanNum = 0;
     data.RealIpChanNum = 0;
     data.ZeroChanNum = 0;
+    bool bStored = false;
     {
         // The dropped channels take their presets, streams and rights with
         // them, together with the reset counts, or nothing changes.
         CTransactionGuard trans;
         CChannelDataProcess::DeleteByDeviceLSH(m_uiLSH);
         CDeviceDataProcess::Update(data);
-        trans.Commit();
+        bStored = trans.Commit();
     }
-    SetRecord(data);
     m_uiAnalogCount = 0;
     m_uiIPCount = 0;
+    if (!bStored) {
+        // The rows and the record stay as they are: the device keeps its
+        // stored counts, without channels, and the next start repairs it.
+        DEVICE_LOG(1, "[qz][CDevice]The channel repair of device %u '%s' was not stored; it is tried again at the "
+                   "next start", m_uiLSH, data.Name);
+        return;
+    }
+    SetRecord(data);
 }
 
 void CDevice::PlanChannels(const tagDeviceData& record, ChannelPlan& plan) const

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "module/InfoMgr/DataProcess/DeviceDataProcess.h"
@@ -18,6 +20,30 @@
 #include "platform/orbnet/OrbNet.h"
 
 namespace Corvane {
+
+// The channel rows of every device and the preset rows of every channel, each
+// table read in one ordered query at start-up and handed out by key, so that
+// no device or channel queries its own rows.
+class CDeviceRows
+{
+public:
+    // Reads both tables; a caller that wants them as one snapshot with the
+    // device rows holds a read transaction around this and those reads.
+    void Read();
+    // The device's channel rows, [first, second), in the order
+    // CChannelDataProcess::SelectByDeviceLSH gives them; valid while this
+    // object lives unchanged.
+    std::pair<const tagChannelData*, const tagChannelData*> ChannelsOf(unsigned int uiDeviceLSH) const;
+    // The channel's presets by preset number.
+    std::vector<tagPresetData> PresetsOf(unsigned int uiChannelLSH) const;
+
+private:
+    typedef std::pair<size_t, size_t> Range; // first row, end
+    std::vector<tagChannelData> m_vecChannels;
+    std::vector<tagPresetData> m_vecPresets;
+    std::unordered_map<unsigned int, Range> m_mapChannels;
+    std::unordered_map<unsigned int, Range> m_mapPresets;
+};
 
 // One encoding device of the client, built from one row of TInfo_Device. It
 // owns its channels (analog, then IP, then zero channels) and, while logged
@@ -44,7 +70,12 @@ public:
         ERR_DEVICE_NOT_ENCODER = 0x1010A
     };
 
+    // Reads its channels' rows and their presets itself (a device just
+    // added, or one loaded on its own).
     explicit CDevice(const tagDeviceData& data);
+    // Takes its channels' rows and their presets from rows read for every
+    // device at once; builds the same device as the constructor above.
+    CDevice(const tagDeviceData& data, const CDeviceRows& rows);
     ~CDevice();
 
     CDevice(const CDevice&) = delete;
@@ -111,6 +142,13 @@ private:
     // Channel-set operations; the caller holds the channel lock exclusively
     // through lock. They release and re-take it around notifications.
     void InitChannelsFromDB();
+    void InitChannelsFromRows(const CDeviceRows& rows);
+    // Builds the channel list from the device's rows and their counts per
+    // kind, or repairs a table that disagrees with the record; presets from
+    // pPresets, or each channel reads its own when null.
+    void InitChannels(const tagChannelData* pRows, const tagChannelData* pEnd, int iAnalog, int iIP, int iZero,
+                      const CDeviceRows* pPresets);
+    void DestroyChannelsOnFailedBuild();
     void PlanChannels(const tagDeviceData& record, ChannelPlan& plan) const;
     void PlanFirstChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelPlan& plan) const;
     void PlanAdjustedChannels(unsigned int uiAnalog, unsigned int uiIP, ChannelPlan& plan) const;

@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 
+#include "module/InfoMgr/DataProcess/BaseProcess.h"
 #include "module/InfoMgr/DeviceMgr/DeviceTypes.h"
 #include "module/InfoMgr/NVRMgr/ModelText.h"
 #include "module/Log/LogService.h"
@@ -62,6 +63,53 @@ tagDeviceData NewRecord()
     return tagDeviceData();
 }
 
+// A deferred transaction around the start-up reads: the device, channel and
+// preset tables are read as one snapshot, and the file's shared lock is taken
+// once instead of once per statement. It holds the connection's mutex, as a
+// write transaction does, but only for three reads. Joins a transaction the
+// calling thread already holds.
+class CReadTransaction
+{
+public:
+    CReadTransaction() : m_pConn(CBaseProcess::GetSQLite3Conn()), m_lock(m_pConn->Mutex())
+    {
+        if (!m_pConn->IsOpen() || m_pConn->InTransaction())
+            return;
+        try {
+            m_pConn->Execute("BEGIN;");
+            m_bOwner = true;
+        } catch (const CSQlite3Error& err) {
+            // Taken by a sink: the reads run on their own.
+            CBaseProcess::OfferError(err);
+        }
+    }
+
+    ~CReadTransaction()
+    {
+        if (!m_bOwner || !m_pConn->InTransaction())
+            return;
+        // Nothing was written: ending it only releases the shared lock.
+        try {
+            m_pConn->Execute("COMMIT;");
+        } catch (const CSQlite3Error& err) {
+            DEVICEMGR_LOG(1, "[qz][CDeviceMgr]End of the start-up reads failed: %s", err.what());
+            try {
+                m_pConn->Execute("ROLLBACK;");
+            } catch (const CSQlite3Error& again) {
+                DEVICEMGR_LOG(1, "[qz][CDeviceMgr]Rollback of the start-up reads failed: %s", again.what());
+            }
+        }
+    }
+
+    CReadTransaction(const CReadTransaction&) = delete;
+    CReadTransaction& operator=(const CReadTransaction&) = delete;
+
+private:
+    CSQLite3Conn* m_pConn;
+    std::lock_guard<std::recursive_mutex> m_lock;
+    bool m_bOwner = false;
+};
+
 } // namespace
 
 CDeviceMgr::CDeviceMgr() {}
@@ -70,15 +118,22 @@ CDeviceMgr::~CDeviceMgr() {}
 
 void CDeviceMgr::InitDeviceMgr()
 {
+    // One query per table, all in one read transaction; the objects are
+    // built after it ended, since building may repair rows and takes locks.
+    std::vector<tagDeviceData> vecData;
+    CDeviceRows rows;
+    {
+        CReadTransaction read;
+        CDeviceDataProcess::SelectAll(vecData);
+        rows.Read();
+    }
     // Devices and their handles are built before the list lock is taken:
     // building registers with each device, which notifies under its own lock.
-    std::vector<tagDeviceData> vecData;
-    CDeviceDataProcess::SelectAll(vecData);
     std::vector<CRelinkableHandle<CDevice>> vecLoaded;
     vecLoaded.reserve(vecData.size());
     for (const tagDeviceData& data : vecData) {
         try {
-            vecLoaded.push_back(CRelinkableHandle<CDevice>(CHandle<CDevice>(new CDevice(data), true)));
+            vecLoaded.push_back(CRelinkableHandle<CDevice>(CHandle<CDevice>(new CDevice(data, rows), true)));
         } catch (const CError& err) {
             if (err.m_nFirstLevelCode != 4) {
                 DestroyAll(vecLoaded);

@@ -36,8 +36,10 @@ public:
     CDeviceMgr(const CDeviceMgr&) = delete;
     CDeviceMgr& operator=(const CDeviceMgr&) = delete;
 
-    // Loads every device row. A row whose device cannot be built (a
-    // database inconsistency) is skipped and logged.
+    // Loads every device row. The device, channel and preset tables are
+    // read one query each, in one read transaction, and each device is built
+    // from its share of the rows afterwards. A row whose device cannot be
+    // built (a database inconsistency) is skipped and logged.
     void InitDeviceMgr();
     void UninitDeviceMgr();
 
