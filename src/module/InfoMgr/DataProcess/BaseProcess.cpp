@@ -212,7 +212,7 @@ bool CBaseProcess::ExecuteInsert(const std::string& strSql, const CSQLite3Params
 
 CTransactionGuard::CTransactionGuard(CSQLite3Conn* pConn)
     : m_pConn(pConn ? pConn : CBaseProcess::GetSQLite3Conn()), m_bOwner(false), m_bDone(false),
-      m_ulFailuresAtStart(CBaseProcess::ReportedFailures())
+      m_bBlocking(false), m_ulFailuresAtStart(CBaseProcess::ReportedFailures())
 {
     m_pConn->Mutex().lock();
     if (m_pConn->InTransaction())
@@ -227,12 +227,17 @@ CTransactionGuard::CTransactionGuard(CSQLite3Conn* pConn)
     }
     catch (const CSQlite3Error& err)
     {
+        // A sink may let the caller go on: its statements must then fail
+        // rather than each commit on its own.
+        m_pConn->BlockStatements();
+        m_bBlocking = true;
         try
         {
             CBaseProcess::OfferError(err);
         }
         catch (...)
         {
+            m_pConn->UnblockStatements();
             m_pConn->Mutex().unlock();
             throw;
         }
@@ -263,6 +268,8 @@ CTransactionGuard::~CTransactionGuard()
             WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed");
         }
     }
+    if (m_bBlocking)
+        m_pConn->UnblockStatements();
     m_pConn->Mutex().unlock();
 }
 

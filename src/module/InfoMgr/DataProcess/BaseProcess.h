@@ -126,6 +126,7 @@ private:
     CSQLite3Conn* m_pConn;
     bool m_bOwner;   // began the transaction (not joined)
     bool m_bDone;
+    bool m_bBlocking; // BEGIN failed: statements are refused while the guard lives
     unsigned long m_ulFailuresAtStart;
 };
 

@@ -42,7 +42,15 @@ const size_t kMaxKeptStatements = 256;
 
 } // namespace
 
-CSQLite3Conn::CSQLite3Conn() : m_pDB(nullptr), m_uKept(0) {}
+CSQLite3Conn::CSQLite3Conn() : m_pDB(nullptr), m_uKept(0), m_uBlocked(0) {}
+
+namespace
+{
+CSQlite3Error RefusedOutsideTransaction()
+{
+    return CSQlite3Error(SQLITE_ABORT, "statement refused: its transaction could not begin");
+}
+} // namespace
 
 CSQLite3Conn::~CSQLite3Conn()
 {
@@ -132,6 +140,8 @@ bool CSQLite3Conn::Execute(const std::string& strSql)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_pDB)
         return false;
+    if (m_uBlocked)
+        throw RefusedOutsideTransaction();
     char* pszErr = nullptr;
     int rc = sqlite3_exec(m_pDB, strSql.c_str(), nullptr, nullptr, &pszErr);
     if (rc != SQLITE_OK)
@@ -168,6 +178,8 @@ void CSQLite3Conn::Release(sqlite3_stmt* pStmt, const std::string& strSql)
 
 sqlite3_stmt* CSQLite3Conn::Prepare(const std::string& strSql, const CSQLite3Params& params)
 {
+    if (m_uBlocked)
+        throw RefusedOutsideTransaction();
     sqlite3_stmt* pStmt = nullptr;
     auto it = m_mapKept.find(strSql);
     if (it != m_mapKept.end() && !it->second.empty())

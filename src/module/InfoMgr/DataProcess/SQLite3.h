@@ -146,6 +146,12 @@ public:
     // Serialises the statements and transactions of this connection.
     std::recursive_mutex& Mutex() const { return m_mutex; }
 
+    // While held (under the mutex), every statement is refused with an error:
+    // a guard whose BEGIN failed must not let its work run outside a
+    // transaction, each statement committing on its own.
+    void BlockStatements() { ++m_uBlocked; }
+    void UnblockStatements() { --m_uBlocked; }
+
     sqlite3* m_pDB;
 
 private:
@@ -166,6 +172,7 @@ private:
     // cannot make it grow without end.
     std::unordered_map<std::string, std::vector<sqlite3_stmt*>> m_mapKept;
     size_t m_uKept;
+    unsigned m_uBlocked;
 };
 
 class CSQLite3Recordset

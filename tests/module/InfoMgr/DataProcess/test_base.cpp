@@ -337,6 +337,37 @@ TEST(TransactionGuard, FailureTakenBySinkRefusesTheCommit)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Group;"), 2);
 }
 
+TEST(TransactionGuard, WorkOfAGuardThatCouldNotBeginIsRefused)
+{
+    TempDb db;
+    TakingSink sink;
+    CBaseProcess::GetSQLite3Conn();
+    // Another process holds the write lock, so BEGIN IMMEDIATE fails at once.
+    sqlite3* pOther = nullptr;
+    ASSERT_EQ(sqlite3_open(db.Path().c_str(), &pOther), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(pOther, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        CTransactionGuard trans;
+        EXPECT_FALSE(trans.IsActive());
+        const size_t errorsAfterBegin = sink.m_errors.size();
+        EXPECT_GT(errorsAfterBegin, 0u);
+        // Each statement is refused instead of committing on its own once the
+        // other writer lets go.
+        sqlite3_exec(pOther, "COMMIT;", nullptr, nullptr, nullptr);
+        CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"first"});
+        CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"second"});
+        EXPECT_GT(sink.m_errors.size(), errorsAfterBegin);
+        EXPECT_FALSE(trans.Commit());
+    }
+    sqlite3_close(pOther);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Group;"), 0);
+    // The next guard works as usual.
+    CTransactionGuard next;
+    CBaseProcess::Execute("INSERT INTO TInfo_Group (Name) VALUES (?);", {"next"});
+    EXPECT_TRUE(next.Commit());
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM TInfo_Group;"), 1);
+}
+
 TEST(TransactionGuard, OtherThreadsWaitInsteadOfJoining)
 {
     TempDb db;
