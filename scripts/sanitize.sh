@@ -43,7 +43,7 @@ run() {
   local log="$dir/Testing/Temporary/LastTest.log"
   if grep -qE '(Address|Leak|Thread|UndefinedBehavior)Sanitizer|: runtime error: ' "$log"; then
     echo "sanitize: $name: sanitizer reports in $log:" >&2
-    grep -nE '(Address|Leak|Thread|UndefinedBehavior)Sanitizer|: runtime error: ' "$log" | head -50 >&2
+    grep -m 50 -nE '(Address|Leak|Thread|UndefinedBehavior)Sanitizer|: runtime error: ' "$log" >&2
     rc=1
   fi
   echo "sanitize: $name: build $((built - start)) s, tests $((SECONDS - built)) s"
