@@ -16,10 +16,6 @@ JOBS="${JOBS:-$(nproc)}"
 FUZZ_TIME="${FUZZ_TIME:-60}"
 FUZZ_RSS_MB="${FUZZ_RSS_MB:-2048}"
 ALL_TARGETS=(sitefile capability archive)
-# Targets with known failures whose fixes are being made on other branches
-# (inputs under tests/fuzz/pending/<target>/): they run, and what they find is
-# shown, but it does not fail the run. Empty this list once those are merged.
-PENDING_TARGETS=(sitefile)
 bash scripts/setup.sh --sanitizers
 
 DIR=build-fuzz
@@ -76,12 +72,8 @@ for t in "${targets[@]}"; do
     echo "fuzz: $t: clean, ${runs:-?} runs in $secs s"
     continue
   fi
-  if [[ " ${PENDING_TARGETS[*]} " == *" $t "* ]]; then
-    echo "fuzz: $t: failed (exit $rc) after $secs s, not counted: its known failures are pending; log $OUT/$t.log" >&2
-  else
-    failed=1
-    echo "fuzz: $t: FAILED (exit $rc) after $secs s; log $OUT/$t.log" >&2
-  fi
+  failed=1
+  echo "fuzz: $t: FAILED (exit $rc) after $secs s; log $OUT/$t.log" >&2
   grep -E 'ERROR|SUMMARY|runtime error|what\(\)|Test unit written' "$OUT/$t.log" | head -20 >&2 || true
 done
 echo "fuzz: total $((SECONDS - start)) s"

@@ -12,32 +12,6 @@ ROOT="$PWD"
 JOBS="${JOBS:-$(nproc)}"
 bash scripts/setup.sh --sanitizers
 
-# Tests whose reports lie in code being fixed on other branches right now;
-# each entry names the test and where its report is. Kept out of the run
-# only until those fixes are merged: empty these lists then.
-PENDING_ASAN_TESTS=(
-  # Enumerations without a fixed type loaded with values outside them
-  # (DataProcess gateways and their tests).
-  'DecoderOutputRegionDataProcess.RegionsByOutputAndNumber'   # UsageType = 2, test_decoder.cpp
-  'ClipFileDataProcess.InsertSelectSizeAndDelete'             # FileType = 3, ClipFileDataProcess.cpp
-  'OperationLogDataProcess.CategoriesCoverTheirTypeRanges'    # LogType = -1, OperationLogDataProcess.cpp
-  'SystemParamDataProcess.CustomisedRowIsInsertedOnceThenUpdated' # COMJoystick = 2, SystemParamDataProcess.cpp
-  'SystemParamDataProcess.OverlongTextsAreCutOnReading'       # COMJoystick = 2, SystemParamDataProcess.cpp
-  # Use after free, now and then: a hot spot deleted by CEmap::Release on the
-  # group's thread while the reader calls it through the pointer that the
-  # handle's operator-> gave out (Emap.cpp, Handle.h).
-  'EmapTest.StreamsRemovedOnAnotherThreadWhileTheMapIsRead'
-)
-PENDING_TSAN_TESTS=(
-  # Lock-order inversions between a channel's lock and the database lock
-  # (DeviceMgr: Channel.cpp, Device.cpp, DeviceLogin.cpp).
-  'ChannelModel.PresetsAreBoundedAndCreatedOnFirstUse'       # CreateChannelsFirstTime/LoadPresets vs SetPresetName
-  'DeviceChannels.CountChangesReRangeTheList'                # SetChannelType/WriteRecord vs Login/GetChannelData
-  'DeviceChannels.RowsThatDisagreeWithTheCountsAreRepairedWithTheirDependents' # CreateChannelsFirstTime/LoadPresets
-  # The use after free above, seen as a race when the timing allows.
-  'EmapTest.StreamsRemovedOnAnotherThreadWhileTheMapIsRead'
-)
-
 # Each sanitizer prints its reports to the test's output; exit code 66 marks
 # them, also in child processes whose own exit codes mean something (the
 # database tool answers 1 for success, the runtimes' default failure code).
@@ -50,20 +24,9 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# ctest -E pattern matching exactly the listed tests.
-exclude_regex() {
-  local regex="" t
-  for t in "$@"; do
-    t="${t//./\\.}"
-    regex+="${regex:+|}^${t}\$"
-  done
-  printf '%s' "$regex"
-}
-
-# run <name> <build folder> <sanitizers> <pending tests...>
+# run <name> <build folder> <sanitizers>
 run() {
   local name="$1" dir="$2" sanitize="$3"
-  shift 3
   local start=$SECONDS
   echo "sanitize: $name: building in $dir"
   # -O1 keeps the instrumented tests quick while the stacks stay readable.
@@ -73,10 +36,6 @@ run() {
   cmake --build "$dir" -j "$JOBS"
   local built=$SECONDS
   local args=(--test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600)
-  if [ $# -gt 0 ]; then
-    echo "sanitize: $name: left out until their fixes are merged: $*"
-    args+=(-E "$(exclude_regex "$@")")
-  fi
   local rc=0
   ctest "${args[@]}" || rc=$?
   # A report that a test tolerated (a child process it expected to fail)
@@ -84,7 +43,7 @@ run() {
   local log="$dir/Testing/Temporary/LastTest.log"
   if grep -qE '(Address|Leak|Thread|UndefinedBehavior)Sanitizer|: runtime error: ' "$log"; then
     echo "sanitize: $name: sanitizer reports in $log:" >&2
-    grep -nE '(Address|Leak|Thread|UndefinedBehavior)Sanitizer|: runtime error: ' "$log" | head -50 >&2
+    grep -m 50 -nE '(Address|Leak|Thread|UndefinedBehavior)Sanitizer|: runtime error: ' "$log" >&2
     rc=1
   fi
   echo "sanitize: $name: build $((built - start)) s, tests $((SECONDS - built)) s"
@@ -98,8 +57,8 @@ steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(asan tsan)
 for step in "${steps[@]}"; do
   case "$step" in
-    asan) run "AddressSanitizer+UndefinedBehaviorSanitizer" build-asan address,undefined "${PENDING_ASAN_TESTS[@]}" ;;
-    tsan) run "ThreadSanitizer" build-tsan thread "${PENDING_TSAN_TESTS[@]}" ;;
+    asan) run "AddressSanitizer+UndefinedBehaviorSanitizer" build-asan address,undefined ;;
+    tsan) run "ThreadSanitizer" build-tsan thread ;;
     *) echo "usage: sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac
 done

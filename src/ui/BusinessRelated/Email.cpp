@@ -137,18 +137,16 @@ void CEmailSendJob::Start()
     tagEmailData account = m_account;
     const QString strSubject = m_strSubject, strBody = m_strBody;
     const QStringList listFiles = m_listFiles;
-    QPointer<CEmailSendJob> pSelf(this);
-    m_pThread = QThread::create([account, strSubject, strBody, listFiles, pSelf]() mutable {
-        const bool bSent = qCorvane::SendEmailNow(account, strSubject, strBody, listFiles);
+    std::atomic<bool>* pSent = &m_bSent;
+    // The job waits for this thread before it goes, so the flag outlives it.
+    m_pThread = QThread::create([account, strSubject, strBody, listFiles, pSent]() mutable {
+        pSent->store(qCorvane::SendEmailNow(account, strSubject, strBody, listFiles));
         memset(account.SMTPPwd, 0, sizeof(account.SMTPPwd));
-        // Back to the job's thread; the job waits for this thread before it goes.
-        QMetaObject::invokeMethod(
-            pSelf.data(), [pSelf, bSent] {
-                if (pSelf)
-                    pSelf->OnWorkerDone(bSent);
-            },
-            Qt::QueuedConnection);
     });
+    // Queued to the job's thread. Nothing posted from the worker is shared
+    // with it: the connection and its functor live and die on this thread.
+    connect(
+        m_pThread, &QThread::finished, this, [this] { OnWorkerDone(m_bSent.load()); }, Qt::QueuedConnection);
     m_pThread->setObjectName(QStringLiteral("EmailSend"));
     m_pThread->start();
 }

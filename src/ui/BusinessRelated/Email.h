@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <atomic>
+
 #include "module/InfoMgr/DataProcess/EmailDataProcess.h"
 
 class QThread;
@@ -53,6 +55,8 @@ private:
     QStringList m_listFiles;
     QPointer<QWidget> m_pWidget;
     QThread* m_pThread = nullptr;
+    // Written by the worker before it ends, read once it has finished.
+    std::atomic<bool> m_bSent{false};
 };
 
 // Checks right 200 (refused: "No email privilege." as notice and event, no

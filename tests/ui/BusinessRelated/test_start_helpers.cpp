@@ -1,6 +1,8 @@
 // Preview and playback start helpers over stand-ins of the engines (the
 // live preview object and the remote playback session have the same calls).
 
+#include <ctime>
+
 #include "module/Public/Error.h"
 #include "ui/BusinessRelated/BusinessFixture.h"
 #include "ui/BusinessRelated/StartHelpers.h"
@@ -54,7 +56,12 @@ public:
         m_vCalls.push_back("snapshot");
         return Result();
     }
-    SnapshotFile GetSnapshotFileData() const { return {41, m_hStream->GetLSH(), 1700000000}; }
+    // Taken now: an older picture's log entry is past the retention, and the
+    // first batch written a second or more after start-up clears it.
+    SnapshotFile GetSnapshotFileData() const
+    {
+        return {41, m_hStream->GetLSH(), static_cast<int>(std::time(nullptr))};
+    }
     std::string GetSnapshotFilePath() const { return "/pictures/shot.jpg"; }
 
     bool Result()

@@ -9,7 +9,8 @@ namespace Corvane {
 struct tagALarmLog
 {
     // Alarm type codes of the alarm engine, stored unchanged.
-    enum LogType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum LogType : int
     {
         AllAlarm = -1,              // search filter only
         SensorAlarm = 0,

@@ -11,7 +11,8 @@ struct tagClipFileData
 {
     // Kind of clip, stored unchanged; playback clips carry the kind the
     // playback engine gives them.
-    enum FileType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum FileType : int
     {
         PreviewRecordFile = 0,
         DownloadFile = 1

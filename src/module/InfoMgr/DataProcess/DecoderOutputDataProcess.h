@@ -8,7 +8,8 @@ namespace Corvane {
 struct tagDecoderOutputData
 {
     // Window-division code of an output.
-    enum DivideType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum DivideType : int
     {
         Divide1 = 1,
         Divide4 = 4,

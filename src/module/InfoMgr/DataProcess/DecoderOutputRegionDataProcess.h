@@ -8,7 +8,8 @@ namespace Corvane {
 // One region of a decoder output (row of TInfo_DecoderOutputRegion, no key).
 struct tagDecoderOutputRegionData
 {
-    enum UsageType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum UsageType : int
     {
         UsageNone = 0
     };

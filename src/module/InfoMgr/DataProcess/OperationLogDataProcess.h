@@ -34,7 +34,8 @@ struct tagOperationLog
     };
 
     // The codes the client writes; every code of a category's range may be stored.
-    enum LogType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum LogType : int
     {
         AddDevice = 0,
         ModifyDevice = 1,

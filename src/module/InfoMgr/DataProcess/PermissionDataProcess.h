@@ -9,7 +9,8 @@ struct tagPermissionData
     // Right codes stored in TInfo_UserPermission.PermissionType. Camera-level
     // codes bind a stream key, device-level codes a device key, all others are
     // global. 500 and 501 are held by the super user only, without rows.
-    enum PermissionType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum PermissionType : int
     {
         NoPermission = 0,
         Preview = 1,

@@ -8,7 +8,8 @@ namespace Corvane {
 struct tagRecordScheduleData
 {
     // Day index as the schedule editor shows it; 7 is the holiday row.
-    enum Week
+    // Fixed type: a stored code this build does not name is still a value.
+    enum Week : int
     {
         Monday = 0,
         Tuesday = 1,

@@ -8,7 +8,8 @@ namespace Corvane {
 // the time of day is stored; reading gives that time on 1970-01-04, local.
 struct tagRecordingTimeData
 {
-    enum RecordType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum RecordType : int
     {
         RecordContinuous = 0,
         RecordEvent = 1,

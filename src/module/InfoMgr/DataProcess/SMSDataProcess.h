@@ -10,7 +10,8 @@ namespace Corvane {
 struct tagSMSData
 {
     // The client creates every server with 0 and never changes it.
-    enum ProtocolType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum ProtocolType : int
     {
         DefaultProtocol = 0
     };

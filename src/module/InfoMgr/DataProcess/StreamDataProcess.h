@@ -18,7 +18,8 @@ struct tagStreamData
         MainStream = 0,
         SubStream = 1
     };
-    enum ProtocolType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum ProtocolType : int
     {
         TCP = 0,
         UDP = 1,

@@ -7,7 +7,8 @@ namespace Corvane {
 // One row of TLog_System: logins, logouts, locks and unlocks of local users.
 struct tagSystemLog
 {
-    enum LogType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum LogType : int
     {
         AllSystemLog = -1,  // search filter only
         UserLogin = 0,

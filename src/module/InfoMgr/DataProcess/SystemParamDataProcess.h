@@ -6,24 +6,28 @@ namespace Corvane {
 // customised row, ConfigType 1).
 struct tagSystemParamData
 {
-    enum PicQualityType
+    // Fixed type: a stored code this build does not name is still a value.
+    enum PicQualityType : int
     {
         PicQualityHigh = 0,
         PicQualityMedium = 1,
         PicQualityLow = 2
     };
-    enum PlaybackPriority
+    // Fixed type: a stored code this build does not name is still a value.
+    enum PlaybackPriority : int
     {
         PlaybackPriorityDevice = 0,
         PlaybackPriorityNVR = 1
     };
-    enum DisplayScale
+    // Fixed type: a stored code this build does not name is still a value.
+    enum DisplayScale : int
     {
         DisplayFullScreen = 0,
         Display4To3 = 1,
         Display16To9 = 2
     };
-    enum COMJoystick
+    // Fixed type: a stored code this build does not name is still a value.
+    enum COMJoystick : int
     {
         COMJoystickNone = 0
     };

@@ -8,7 +8,8 @@ namespace Corvane {
 // encoded.
 struct tagUserData
 {
-    enum UserLevel
+    // Fixed type: a stored code this build does not name is still a value.
+    enum UserLevel : int
     {
         SuperAdmin = 0,
         Administrator = 1,

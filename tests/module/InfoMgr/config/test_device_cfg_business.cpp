@@ -279,9 +279,9 @@ TEST_F(DeviceCfg, AlarmWritesSkipEntriesWithoutSize)
 TEST_F(DeviceCfg, CustomProtocols)
 {
     Corvane::tagCustomProtocols block{};
-    for (int i = 0; i < 16; ++i) {
+    for (unsigned i = 0; i < 16; ++i) {
         block.struProtocol[i].dwSize = sizeof(ORBNET_CUSTOM_PROTOCAL);
-        std::snprintf(block.struProtocol[i].sProtocalName, 16, "proto-%d", i + 1);
+        std::snprintf(block.struProtocol[i].sProtocalName, 16, "proto-%u", i + 1);
     }
     // The write stops at the first failure: protocols 1 and 2 stay written.
     OrbNetSim::FailCallAfter("ORBNET_SetDVRConfig", 2, 1, ORBNET_OPERATION_FAILED, "", 6117);
