@@ -40,8 +40,6 @@ namespace {
 // Start-up completed; stays set after the shut-down.
 bool bIsInit = false;
 
-const char kSource[] = "../../../src/module/InitModule";
-
 template <class T>
 T& Mgr()
 {
@@ -102,16 +100,17 @@ void InitModule(int nLogLevel, int nLanguageType)
     // The database is shared between threads and needs the serialised mode;
     // the value is reported, not enforced.
     Kivo_OutputDebug("[qz] sqlite3 lib version = %s", sqlite3_libversion());
-    WriteLog(LOG_LEVEL_INF, kSource, 87, "[qz] sqlite3 lib version = %s", sqlite3_libversion());
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz] sqlite3 lib version = %s", sqlite3_libversion());
     Kivo_OutputDebug("[qz] sqlite3 lib version number = %d", sqlite3_libversion_number());
-    WriteLog(LOG_LEVEL_INF, kSource, 89, "[qz] sqlite3 lib version number = %d", sqlite3_libversion_number());
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz] sqlite3 lib version number = %d", sqlite3_libversion_number());
     Kivo_OutputDebug("[qz] The following information is very important: SQLITE_THREADSAFE = %d, if the value is not "
                      "equal to 1, the client will have disastrous consequences!",
                      sqlite3_threadsafe());
-    WriteLog(LOG_LEVEL_INF, kSource, 91,
-             "[qz] The following information is very important: SQLITE_THREADSAFE = %d, if the value is not equal to "
-             "1, the client will have disastrous consequences!",
-             sqlite3_threadsafe());
+    CORVANE_LOG(
+        LOG_LEVEL_INF,
+        "[qz] The following information is very important: SQLITE_THREADSAFE = %d, if the value is not equal to "
+        "1, the client will have disastrous consequences!",
+        sqlite3_threadsafe());
 
     CSingleton<CErrorImplMgr>::Instance();
 

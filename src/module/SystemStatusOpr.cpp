@@ -51,14 +51,14 @@ SystemStatusOpr::~SystemStatusOpr()
 bool SystemStatusOpr::InitInstance()
 {
     // "Thread started", GBK.
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[kof][SystemStatusOpr]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[kof][SystemStatusOpr]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void SystemStatusOpr::ExitInstance()
 {
     // "Thread ended", GBK.
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[kof][SystemStatusOpr]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[kof][SystemStatusOpr]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 bool SystemStatusOpr::Run()

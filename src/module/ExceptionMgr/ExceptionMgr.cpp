@@ -75,14 +75,14 @@ size_t CExceptionMgr::GetPendingCount() const
 bool CExceptionMgr::InitInstance()
 {
     // "Thread started", GBK.
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[qz][CExceptionMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CExceptionMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void CExceptionMgr::ExitInstance()
 {
     // "Thread ended", GBK.
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[qz][CExceptionMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CExceptionMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 bool CExceptionMgr::HandleLinkBroken(std::list<tagExceptionEntry>::iterator it)
@@ -97,17 +97,18 @@ bool CExceptionMgr::HandleLinkBroken(std::list<tagExceptionEntry>::iterator it)
             const std::string strName = hDevice->GetName();
             std::lock_guard<Kivo_Mutex> lock(g_mutex);
             m_lstException.erase(it);
-            WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__,
-                     "[qz][CExceptionMgr::Run]Receive EXCEPTION_EXCHANGE exception, device name [%s]", strName.c_str());
+            CORVANE_LOG(LOG_LEVEL_INF, "[qz][CExceptionMgr::Run]Receive EXCEPTION_EXCHANGE exception, device name [%s]",
+                        strName.c_str());
             return true;
         }
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CExceptionMgr::Run]CHandleException after receive EXCEPTION_EXCHANGE exception, Device is not "
-                 "existed, msg: [%s]",
-                 e.what());
+        CORVANE_LOG(
+            LOG_LEVEL_ERR,
+            "[qz][CExceptionMgr::Run]CHandleException after receive EXCEPTION_EXCHANGE exception, Device is not "
+            "existed, msg: [%s]",
+            e.what());
     }
 
     try
@@ -119,17 +120,19 @@ bool CExceptionMgr::HandleLinkBroken(std::list<tagExceptionEntry>::iterator it)
             const std::string strName = hNVR->GetNVRData().Name;
             std::lock_guard<Kivo_Mutex> lock(g_mutex);
             m_lstException.erase(it);
-            WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__,
-                     "[qz][CExceptionMgr::Run]Receive EXCEPTION_EXCHANGE exception, recvane name [%s]", strName.c_str());
+            CORVANE_LOG(LOG_LEVEL_INF,
+                        "[qz][CExceptionMgr::Run]Receive EXCEPTION_EXCHANGE exception, recvane name [%s]",
+                        strName.c_str());
             return true;
         }
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CExceptionMgr::Run]CHandleException after receive EXCEPTION_EXCHANGE exception, Recvane is not "
-                 "existed, msg: [%s]",
-                 e.what());
+        CORVANE_LOG(
+            LOG_LEVEL_ERR,
+            "[qz][CExceptionMgr::Run]CHandleException after receive EXCEPTION_EXCHANGE exception, Recvane is not "
+            "existed, msg: [%s]",
+            e.what());
     }
     return false;
 }

@@ -4,7 +4,7 @@
 //
 //   StartLogService();
 //   EnableTarget(LOG_SERVICE_FILE, "/path/Log/", 0, 0);
-//   WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CDevice]Login failed: %d", err);
+//   CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CDevice]Login failed: %d", err);
 //   DisableTarget(LOG_SERVICE_FILE);   // writes what is queued, then closes the file
 //   StopLogService(true);
 #ifndef CORVANE_MODULE_LOG_LOGSERVICE_H
@@ -60,6 +60,10 @@ enum
 // nor line appears in the line.
 int WriteLog(int level, const char* file, int line, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
+
+// The one way the tree logs: the caller's own source file and line go with
+// the line, for a debugger or a later target that has room for them.
+#define CORVANE_LOG(level, ...) WriteLog((level), __FILE__, __LINE__, __VA_ARGS__)
 
 // target 0/1: enable; 2: file target in the folder given as a C text (NULL:
 // "/home/sdklog/"), size limit per file (0: 2 MiB), flag non-zero: numbering

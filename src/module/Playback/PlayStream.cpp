@@ -147,8 +147,8 @@ void CPlayStream::Stop()
     m_bOpen = false;
     Lumora_Stop(m_nPort);
     if (!Lumora_CloseStream(m_nPort))
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CPlayStream::Stop]failed to Lumora_CloseStream, error code: %d",
-                 static_cast<int>(Lumora_GetLastError(m_nPort)));
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CPlayStream::Stop]failed to Lumora_CloseStream, error code: %d",
+                    static_cast<int>(Lumora_GetLastError(m_nPort)));
     m_bPaused = false;
     m_bFrameStep = false;
     m_iSpeed = 0;
@@ -440,7 +440,7 @@ bool CPlayStream::Snapshot(const SnapshotParam& param, const std::string& strPat
         path = UniquePath(dir + name);
     }
     if (Kivo_SemCreate(&m_snapSem, 0) != 0) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz]CPlayStream::Snapshot系统资源分配失败");
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz]CPlayStream::Snapshot系统资源分配失败");
         return Fail(CErrorMgr::SUB_SELF, 12);
     }
     {
@@ -461,7 +461,7 @@ bool CPlayStream::Snapshot(const SnapshotParam& param, const std::string& strPat
     Kivo_SemDestroy(&m_snapSem);
     if (!ok) {
         if (timedOut) {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz]CPlayStream::Snapshot没有回调函数上来");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz]CPlayStream::Snapshot没有回调函数上来");
             return Fail(CErrorMgr::SUB_SELF, 12);
         }
         return PlayerFail();

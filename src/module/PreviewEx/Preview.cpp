@@ -220,7 +220,7 @@ void CBasePreview::InputData(const uint8_t* pData, uint32_t dwLength, uint32_t d
     }
     if (dwType == 1) {
         if (m_player.IsEqualToStreamHead(pData))
-            WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "[qz][CBasePreview::InputData]same stream head");
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CBasePreview::InputData]same stream head");
         else
             Replay(pData);
     } else if (!m_player.IsPaused()) {
@@ -361,10 +361,10 @@ void CBasePreview::RegisterFinishedFile()
         if (local.Snapshot(cover))
             coverName = AfterSlash(cover);
         else
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRecord::StateFinishFile]录像失败：%s", cover.c_str());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRecord::StateFinishFile]录像失败：%s", cover.c_str());
         local.StopPlay();
     } else {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRecord::StateFinishFile]录像失败：%s", path.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRecord::StateFinishFile]录像失败：%s", path.c_str());
     }
     m_struLastClip = CSingleton<CFileMgr>::Instance()->AddClipFile(
         p.uiChannelLSH, static_cast<unsigned int>(p.iStreamLSH), tagClipFileData::PreviewRecordFile, first,

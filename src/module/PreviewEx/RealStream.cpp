@@ -203,7 +203,7 @@ bool CRealStream::MakeKeyFramePrivate()
     }
     if (!ok) {
         const uint32_t err = ORBNET_GetLastError();
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, what, static_cast<int>(err));
+        CORVANE_LOG(LOG_LEVEL_DBG, what, static_cast<int>(err));
         SetLastErrorCode(CErrorMgr::SUB_ORBNET, err);
     }
     return ok;
@@ -228,8 +228,8 @@ bool CRealStream::GetVideoEffect(uint32_t& b, uint32_t& c, uint32_t& s, uint32_t
     }
     if (!ORBNET_ClientGetVideoEffect(handle, &b, &c, &s, &h)) {
         const uint32_t err = ORBNET_GetLastError();
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "[qz]CRealStream::GetVideoEffect, ORBNET_ClientGetVideoEffect error: %d",
-                 static_cast<int>(err));
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz]CRealStream::GetVideoEffect, ORBNET_ClientGetVideoEffect error: %d",
+                    static_cast<int>(err));
         SetLastErrorCode(CErrorMgr::SUB_ORBNET, err);
         return false;
     }
@@ -252,8 +252,8 @@ bool CRealStream::SetVideoEffect(uint32_t b, uint32_t c, uint32_t s, uint32_t h)
                                      static_cast<int>(h)) == 0;
     if (!ORBNET_ClientSetVideoEffect(handle, b, c, s, h)) {
         const uint32_t err = ORBNET_GetLastError();
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "[qz]CRealStream::SetVideoEffect, ORBNET_ClientSetVideoEffect error: %d",
-                 static_cast<int>(err));
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz]CRealStream::SetVideoEffect, ORBNET_ClientSetVideoEffect error: %d",
+                    static_cast<int>(err));
         SetLastErrorCode(CErrorMgr::SUB_ORBNET, err);
         return false;
     }
@@ -277,7 +277,7 @@ bool CRealStream::Connect(int notifyData)
     {
         std::lock_guard<Kivo_Mutex> conn(m_connectMutex);
         if (m_iStreamHandle.load() != -1) {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRealStream::Connect]break connect, m_iStreamHandle != -1");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRealStream::Connect]break connect, m_iStreamHandle != -1");
             return true;
         }
         const RealStreamParam& p = m_struParam;
@@ -290,8 +290,7 @@ bool CRealStream::Connect(int notifyData)
         switch (p.iMode) {
         case RealStreamParam::ModeDevice: {
             if (p.iUserID == -1) {
-                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                         "[qz][CRealStream::Connect]break connect, m_struParam.iUserID == -1");
+                CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRealStream::Connect]break connect, m_struParam.iUserID == -1");
                 sub = CErrorMgr::SUB_ORBNET;
                 code = 0;
                 break;
@@ -303,10 +302,11 @@ bool CRealStream::Connect(int notifyData)
             if (handle == -1) {
                 code = ORBNET_GetLastError();
                 sub = CErrorMgr::SUB_ORBNET;
-                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                         p.bZeroChannel ? "[qz][CRealStream::Connect]Failed to ORBNET_ZeroStartPlay error: %d, user id [%d]"
-                                        : "[qz][CRealStream::Connect]Failed to ORBNET_RealPlay_V30 error: %d, user id [%d]",
-                         static_cast<int>(code), p.iUserID);
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            p.bZeroChannel
+                                ? "[qz][CRealStream::Connect]Failed to ORBNET_ZeroStartPlay error: %d, user id [%d]"
+                                : "[qz][CRealStream::Connect]Failed to ORBNET_RealPlay_V30 error: %d, user id [%d]",
+                            static_cast<int>(code), p.iUserID);
             }
             break;
         }
@@ -314,8 +314,7 @@ bool CRealStream::Connect(int notifyData)
             const int player = STRAVO_CreatePlayer(0, 0, SMSRSCallBack, SMSMsgCallBack, 0);
             const std::string url = BuildMediaServerUrl(p);
             if (STRAVO_OpenURL(player, url.c_str(), this) == -1) {
-                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRealStream::Connect]Failed to STRAVO_CreatePlayerEx error: %d",
-                         50);
+                CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRealStream::Connect]Failed to STRAVO_CreatePlayerEx error: %d", 50);
                 STRAVO_Destroy(player);
                 sub = CErrorMgr::SUB_SMS;
                 code = 50;
@@ -375,14 +374,14 @@ void CRealStream::Disconnect()
         PushStreams().Remove(p.iUserID);
     } else if (p.iMode == RealStreamParam::ModeMediaServer) {
         if (STRAVO_Stop(handle) == -1)
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRealStream::Disconnect]failed to STRAVO_Stop");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRealStream::Disconnect]failed to STRAVO_Stop");
     } else if (p.bZeroChannel) {
         if (!ORBNET_ZeroStopPlay(handle))
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRealStream::Disconnect]failed to ORBNET_ZeroStopPlay, error: %d",
-                     static_cast<int>(ORBNET_GetLastError()));
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRealStream::Disconnect]failed to ORBNET_ZeroStopPlay, error: %d",
+                        static_cast<int>(ORBNET_GetLastError()));
     } else if (!ORBNET_StopRealPlay(handle)) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRealStream::Disconnect]failed to ORBNET_StopRealPlay, error: %d",
-                 static_cast<int>(ORBNET_GetLastError()));
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRealStream::Disconnect]failed to ORBNET_StopRealPlay, error: %d",
+                    static_cast<int>(ORBNET_GetLastError()));
     }
     {
         std::lock_guard<Kivo_Mutex> data(m_dataMutex);

@@ -171,7 +171,7 @@ std::string CRecord::GetRecordID()
 
 int CRecord::RecordMsgCallBack(int nMsgType, char* pData, uint32_t dwLength, void* pUser)
 {
-    WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, " -------- RecordMsgCallBack [%d] --------", nMsgType);
+    CORVANE_LOG(LOG_LEVEL_DBG, " -------- RecordMsgCallBack [%d] --------", nMsgType);
     CRecord* r = static_cast<CRecord*>(pUser);
     switch (nMsgType) {
     case STORVANE_MSG_FILE_CLOSED:

@@ -180,9 +180,9 @@ __attribute__((no_sanitize("null"))) void* CBaseThread::WorkThread(void* arg)
     {
         // Not a module error: end this thread with a trace rather than the
         // whole process.
-        WriteLog(LOG_LEVEL_ERR, "../../../src/module/Public/BaseThread", __LINE__,
-                 "[qz][CBaseThread::WorkThread]The thread quit with an exception. Thread id: [%d], message: [%s]",
-                 self->m_nThreadId.load(), exception.what());
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][CBaseThread::WorkThread]The thread quit with an exception. Thread id: [%d], message: [%s]",
+                    self->m_nThreadId.load(), exception.what());
         postStart();
     }
     catch (abi::__forced_unwind&)
@@ -194,9 +194,9 @@ __attribute__((no_sanitize("null"))) void* CBaseThread::WorkThread(void* arg)
     }
     catch (...)
     {
-        WriteLog(LOG_LEVEL_ERR, "../../../src/module/Public/BaseThread", __LINE__,
-                 "[qz][CBaseThread::WorkThread]The thread quit with an unknown exception. Thread id: [%d]",
-                 self->m_nThreadId.load());
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][CBaseThread::WorkThread]The thread quit with an unknown exception. Thread id: [%d]",
+                    self->m_nThreadId.load());
         postStart();
     }
 

@@ -369,20 +369,19 @@ bool AesEncrypt::LoadSettings(const std::string& strPath, std::string& strKey, s
         return false; // no settings file: the defaults apply
     if (!S_ISREG(st.st_mode))
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][AesEncrypt]Secret settings '%s' is not a regular file, using defaults",
-                 strPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][AesEncrypt]Secret settings '%s' is not a regular file, using defaults",
+                    strPath.c_str());
         return false;
     }
     if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][AesEncrypt]Secret settings '%s' can be read by other users, restrict it to its owner (0600)",
-                 strPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][AesEncrypt]Secret settings '%s' can be read by other users, restrict it to its owner (0600)",
+                    strPath.c_str());
 
     std::ifstream in(strPath, std::ios::binary);
     if (!in)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][AesEncrypt]Cannot read secret settings '%s', using defaults",
-                 strPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][AesEncrypt]Cannot read secret settings '%s', using defaults", strPath.c_str());
         return false;
     }
     std::string strLine;
@@ -398,8 +397,8 @@ bool AesEncrypt::LoadSettings(const std::string& strPath, std::string& strKey, s
         const size_t nEq = strLine.find('=');
         if (nEq == std::string::npos)
         {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][AesEncrypt]Secret settings '%s' line %d is not name=value",
-                     strPath.c_str(), nLine);
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][AesEncrypt]Secret settings '%s' line %d is not name=value",
+                        strPath.c_str(), nLine);
             continue;
         }
         std::string strName = strLine.substr(nFirst, nEq - nFirst);
@@ -410,23 +409,23 @@ bool AesEncrypt::LoadSettings(const std::string& strPath, std::string& strKey, s
             if (IsValidKey(strValue))
                 strKey = strValue;
             else
-                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                         "[qz][AesEncrypt]Secret settings '%s' line %d: the key must have 16 characters, ignored",
-                         strPath.c_str(), nLine);
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            "[qz][AesEncrypt]Secret settings '%s' line %d: the key must have 16 characters, ignored",
+                            strPath.c_str(), nLine);
         }
         else if (strName == "vector")
         {
             if (IsValidVector(strValue))
                 strVector = strValue;
             else
-                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                         "[qz][AesEncrypt]Secret settings '%s' line %d: the vector must have 16 digits, ignored",
-                         strPath.c_str(), nLine);
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            "[qz][AesEncrypt]Secret settings '%s' line %d: the vector must have 16 digits, ignored",
+                            strPath.c_str(), nLine);
         }
         else
         {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][AesEncrypt]Secret settings '%s' line %d: unknown name, ignored",
-                     strPath.c_str(), nLine);
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][AesEncrypt]Secret settings '%s' line %d: unknown name, ignored",
+                        strPath.c_str(), nLine);
         }
     }
     return true;

@@ -10,8 +10,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/SyncTimeMgr/SyncTimeMgr";
-
 class CMutexHold {
 public:
     explicit CMutexHold(Kivo_Mutex& mutex) : m_mutex(mutex) { m_mutex.Lock(); }
@@ -108,13 +106,13 @@ bool CSyncTimeMgr::PollOnce() {
 
 bool CSyncTimeMgr::InitInstance() {
     // "Thread started", GBK.
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CCheckTimeMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void CSyncTimeMgr::ExitInstance() {
     // "Thread ended", GBK.
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CCheckTimeMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CCheckTimeMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 bool CSyncTimeMgr::Run() {
@@ -123,8 +121,7 @@ bool CSyncTimeMgr::Run() {
     } catch (const std::exception& e) {
         // A failing observer must not end the daily runs.
         const CError* pError = dynamic_cast<const CError*>(&e);
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CCheckTimeMgr::Run]%s",
-                 pError ? pError->m_strMessage.c_str() : e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CCheckTimeMgr::Run]%s", pError ? pError->m_strMessage.c_str() : e.what());
     }
     // One pass a second, in slices so that a stop is not delayed.
     for (int i = 0; i < 10 && !IsStopRequested(); ++i) Kivo_Sleep(100);

@@ -77,7 +77,7 @@ void ClearAllChannelsPics()
         }
         catch (const CHandleException& e)
         {
-            WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "device gone before its pictures: %s", e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "device gone before its pictures: %s", e.what());
         }
     }
 }
@@ -93,7 +93,7 @@ void ClearDeviceChannelPics(const CHandle<CDevice>& hDevice)
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "device gone before its pictures: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "device gone before its pictures: %s", e.what());
     }
 }
 

@@ -39,7 +39,7 @@ bool WriteForStream(OperationLogType eType, const CHandle<CStream>& hStream, con
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera or group gone before the log entry: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "camera or group gone before the log entry: %s", e.what());
     }
     return true;
 }
@@ -143,7 +143,7 @@ bool g_WriteUserLog_Emap(OperationLogType eType, const CHandle<CGroup>& hGroup)
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera or group gone before the log entry: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "camera or group gone before the log entry: %s", e.what());
     }
     return true;
 }

@@ -36,7 +36,7 @@ bool StreamKey(const CHandle<CStream>& hStream, unsigned int& uLSH)
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera or group gone during the rights check: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "camera or group gone during the rights check: %s", e.what());
         return false;
     }
 }
@@ -92,7 +92,7 @@ QString GetStreamName(const CHandle<CStream>& hStream)
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera or group gone during the rights check: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "camera or group gone during the rights check: %s", e.what());
         return QString();
     }
 }
@@ -157,7 +157,7 @@ bool g_VerifyPrivilege_GroupPreview(const CHandle<CGroup>& hGroup, QWidget* pWid
     }
     catch (const CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera or group gone during the rights check: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "camera or group gone during the rights check: %s", e.what());
         return false;
     }
     for (const CHandle<CStream>& hStream : vStreams)

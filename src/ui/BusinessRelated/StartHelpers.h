@@ -55,7 +55,7 @@ inline unsigned int StreamLSHOrZero(const Corvane::CHandle<Corvane::CStream>& hS
     }
     catch (const Corvane::CHandleException& e)
     {
-        WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera gone before its key was read: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "camera gone before its key was read: %s", e.what());
         return 0;
     }
 }
@@ -93,16 +93,15 @@ bool g_StartRemotePlayback(Playback* pPlayback, WId hWnd, long lStartTime, QWidg
     if (!g_VerifyPrivilege(Corvane::tagPermissionData::PlaybackRemoteFile, hStream, pWidget,
                            qCorvane::NoPrivilegeNoticeAndEvent))
         return false;
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[wej][g_StartRemotePlayback]Start Remote Playback [In] %u", uLSH);
+    CORVANE_LOG(LOG_LEVEL_INF, "[wej][g_StartRemotePlayback]Start Remote Playback [In] %u", uLSH);
     if (pPlayback->StartPlayback(hWnd, lStartTime))
     {
-        WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[wej][g_StartRemotePlayback]Start Remote Playback [Out] Success %u",
-                 uLSH);
+        CORVANE_LOG(LOG_LEVEL_INF, "[wej][g_StartRemotePlayback]Start Remote Playback [Out] Success %u", uLSH);
         return true;
     }
     qCorvane::NoticeLastError(pPlayback->GetLastModuleCode(), pPlayback->GetLastDetailCode(), QString(),
                               QObject::tr("Start remote playback failed!"), pWidget);
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[wej][g_StartRemotePlayback]Start Remote Playback [Out] Fail %u", uLSH);
+    CORVANE_LOG(LOG_LEVEL_INF, "[wej][g_StartRemotePlayback]Start Remote Playback [Out] Fail %u", uLSH);
     return false;
 }
 
@@ -118,11 +117,10 @@ bool g_RemotePlaybackByTime(Playback* pPlayback, long lTime, QWidget* pWidget)
     if (!g_VerifyPrivilege(Corvane::tagPermissionData::PlaybackRemoteFile, hStream, pWidget,
                            qCorvane::NoPrivilegeNoticeAndEvent))
         return false;
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[wej][g_RemotePlaybackByTime]Remote Playback by time[In] %u", uLSH);
+    CORVANE_LOG(LOG_LEVEL_INF, "[wej][g_RemotePlaybackByTime]Remote Playback by time[In] %u", uLSH);
     if (pPlayback->SetPlaybackTime(lTime))
     {
-        WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__,
-                 "[wej][g_RemotePlaybackByTime]Remote Playback by time[Out] Success %u", uLSH);
+        CORVANE_LOG(LOG_LEVEL_INF, "[wej][g_RemotePlaybackByTime]Remote Playback by time[Out] Success %u", uLSH);
         return true;
     }
     // A gap without records is not worth a notice.
@@ -130,8 +128,7 @@ bool g_RemotePlaybackByTime(Playback* pPlayback, long lTime, QWidget* pWidget)
         return false;
     qCorvane::NoticeLastError(pPlayback->GetLastModuleCode(), pPlayback->GetLastDetailCode(), QString(),
                               QObject::tr("Start remote playback failed!"), pWidget);
-    WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[wej][g_RemotePlaybackByTime]Remote Playback by time[Out] Fail %u",
-             uLSH);
+    CORVANE_LOG(LOG_LEVEL_INF, "[wej][g_RemotePlaybackByTime]Remote Playback by time[Out] Fail %u", uLSH);
     return false;
 }
 
@@ -171,7 +168,7 @@ bool g_RemotePlayback_Snapshot(Playback* pPlayback, QString& strPicturePath, QWi
         }
         catch (const Corvane::CHandleException& e)
         {
-            WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera gone after its snapshot: %s", e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "camera gone after its snapshot: %s", e.what());
         }
         Corvane::CSingleton<Corvane::CLocalLogMgr>::Instance()->AddOperationLog(
             0xFFFFFFFFu, uGroupLSH, file.StreamLSH, static_cast<long>(file.CreateTime),

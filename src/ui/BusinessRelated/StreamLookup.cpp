@@ -19,7 +19,7 @@ constexpr int kZeroChannel = 2;
 
 void Swallowed(const CHandleException& e)
 {
-    WriteLog(LOG_LEVEL_DBG, __FILE__, __LINE__, "camera gone during a lookup: %s", e.what());
+    CORVANE_LOG(LOG_LEVEL_DBG, "camera gone during a lookup: %s", e.what());
 }
 
 } // namespace

@@ -5,8 +5,6 @@
 #include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
 #include "module/Log/LogService.h"
 
-#define BUILDER_LOG(level, ...) WriteLog(level, "src/module/Alarm/Core/AlarmBuilder", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 namespace details {
 
@@ -198,7 +196,7 @@ void CreateCommAlarms(AlarmVector& vecAlarms, const ORBNET_ALARMER* pAlarmer, co
     if (pInfo->dwAlarmType >= 11 ||
         !BuildDeviceAlarm(vecAlarms, hDevice, pInfo->dwAlarmType, pInfo->dwAlarmInputNumber,
                           pInfo->dwAlarmRelateChannel, pInfo->dwChannel, pInfo->dwDiskNumber, false))
-        BUILDER_LOG(LOG_LEVEL_INF, g_szUndefinedAlarmType, static_cast<int>(pInfo->dwAlarmType));
+        CORVANE_LOG(LOG_LEVEL_INF, g_szUndefinedAlarmType, static_cast<int>(pInfo->dwAlarmType));
 }
 
 void CreateCommAlarmsV30ForDevice(AlarmVector& vecAlarms, const CHandle<CDevice>& hDevice,
@@ -208,7 +206,7 @@ void CreateCommAlarmsV30ForDevice(AlarmVector& vecAlarms, const CHandle<CDevice>
     if (pInfo->dwAlarmType == 11 ||
         !BuildDeviceAlarm(vecAlarms, hDevice, pInfo->dwAlarmType, pInfo->dwAlarmInputNumber,
                           pInfo->byAlarmRelateChannel, pInfo->byChannel, pInfo->byDiskNumber, true))
-        BUILDER_LOG(LOG_LEVEL_INF, g_szUndefinedAlarmType, static_cast<int>(pInfo->dwAlarmType));
+        CORVANE_LOG(LOG_LEVEL_INF, g_szUndefinedAlarmType, static_cast<int>(pInfo->dwAlarmType));
 }
 
 void CreateCommAlarmsV30ForNVR(AlarmVector& vecAlarms, const CHandle<CNVR>& hNVR, const ORBNET_ALARMINFO_V30* pInfo)
@@ -237,7 +235,7 @@ void CreateCommAlarmsV30ForNVR(AlarmVector& vecAlarms, const CHandle<CNVR>& hNVR
     case 0: case 2: case 3: case 6: case 9: case 10: case 12: case 13:
         break;
     default:
-        BUILDER_LOG(LOG_LEVEL_INF, g_szUndefinedAlarmType, static_cast<int>(pInfo->dwAlarmType));
+        CORVANE_LOG(LOG_LEVEL_INF, g_szUndefinedAlarmType, static_cast<int>(pInfo->dwAlarmType));
         break;
     }
 }

@@ -6,8 +6,6 @@
 #include "module/InfoMgr/DeviceMgr/DeviceMgr.h"
 #include "module/Log/LogService.h"
 
-#define CENTER_LOG(level, ...) WriteLog(level, "src/module/Alarm/Core/AlarmCenter", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -124,17 +122,21 @@ void CAlarmCenter::ProcessAlarm(const std::vector<AlarmPtr>& vecAlarms)
         if (pAlarm->GetChannelLSH() != kAny) {
             CHandle<CDevice> hDevice = CSingleton<CDeviceMgr>::Instance()->FindDevice(pAlarm->GetDeviceLSH());
             if (hDevice.IsEmpty()) {
-                CENTER_LOG(LOG_LEVEL_ERR,
-                           "[qz][CAlarmCenter::ProcessAlarm]\xb9\xa4\xb3\xa7\xb4\xb4\xbd\xa8\xb5\xc4\xb1\xa8\xbe\xaf\xa3\xac\xd5\xd2\xb2\xbb\xb5\xbd\xb6\xd4\xd3\xa6\xb5\xc4\xc9\xe8\xb1\xb8\xa3\xac\xc9\xe8\xb1\xb8LSH[%d]",
-                           pAlarm->GetDeviceLSH());
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            "[qz][CAlarmCenter::ProcessAlarm]"
+                            "\xb9\xa4\xb3\xa7\xb4\xb4\xbd\xa8\xb5\xc4\xb1\xa8\xbe\xaf\xa3\xac\xd5\xd2\xb2\xbb\xb5\xbd"
+                            "\xb6\xd4\xd3\xa6\xb5\xc4\xc9\xe8\xb1\xb8\xa3\xac\xc9\xe8\xb1\xb8LSH[%d]",
+                            pAlarm->GetDeviceLSH());
                 continue;
             }
             CHandle<CChannel> hChannel = hDevice->FindChannel(pAlarm->GetChannelLSH());
             if (hChannel.IsEmpty()) {
-                CENTER_LOG(LOG_LEVEL_ERR,
-                           "[qz][CAlarmCenter::ProcessAlarm]\xb9\xa4\xb3\xa7\xb4\xb4\xbd\xa8\xb5\xc4\xb1\xa8\xbe\xaf\xa3\xac\xd5\xd2\xb2\xbb\xb5\xbd\xb6\xd4\xd3\xa6\xb5\xc4\xcd\xa8\xb5\xc0\xa3\xac\xc9\xe8\xb1\xb8LSH[%d]\xa3\xac"
-                           "\xcd\xa8\xb5\xc0\xc1\xf7\xcb\xae\xba\xc5[%d]",
-                           pAlarm->GetDeviceLSH(), pAlarm->GetChannelLSH());
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            "[qz][CAlarmCenter::ProcessAlarm]"
+                            "\xb9\xa4\xb3\xa7\xb4\xb4\xbd\xa8\xb5\xc4\xb1\xa8\xbe\xaf\xa3\xac\xd5\xd2\xb2\xbb\xb5\xbd"
+                            "\xb6\xd4\xd3\xa6\xb5\xc4\xcd\xa8\xb5\xc0\xa3\xac\xc9\xe8\xb1\xb8LSH[%d]\xa3\xac"
+                            "\xcd\xa8\xb5\xc0\xc1\xf7\xcb\xae\xba\xc5[%d]",
+                            pAlarm->GetDeviceLSH(), pAlarm->GetChannelLSH());
                 continue;
             }
             if (hChannel->GetStreams().empty())
@@ -228,13 +230,13 @@ bool CAlarmCenter::Run()
 
 bool CAlarmCenter::InitInstance()
 {
-    CENTER_LOG(LOG_LEVEL_INF, "[qz][CAlarmCenter::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CAlarmCenter::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void CAlarmCenter::ExitInstance()
 {
-    CENTER_LOG(LOG_LEVEL_INF, "[qz][CAlarmCenter::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CAlarmCenter::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 void CAlarmCenter::SetClock(Clock clock)

@@ -11,8 +11,6 @@
 #include "module/InfoMgr/NVRMgr/NVRMgr.h"
 #include "module/Log/LogService.h"
 
-#define FACTORY_LOG(level, ...) WriteLog(level, "src/module/Alarm/Core/AlarmFactory", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace details {
@@ -216,7 +214,10 @@ bool CAlarmFactoryV30::Run()
             try {
                 ProcessOne(*pData);
             } catch (const CHandleException& e) {
-                FACTORY_LOG(LOG_LEVEL_INF, "[qz][CAlarmFactoryV30::Run]\xd3\xc9\xd3\xda\xc9\xe8\xb1\xb8\xbb\xf2\xd5\xdf\xc1\xf7\xd2\xd1\xbe\xad\xb1\xbb\xc9\xbe\xb3\xfd\xa3\xac\xb8\xc3\xcc\xf5\xb1\xa8\xbe\xaf\xce\xde\xd0\xa7\xa3\xac[%s]",
+                CORVANE_LOG(LOG_LEVEL_INF,
+                            "[qz][CAlarmFactoryV30::Run]"
+                            "\xd3\xc9\xd3\xda\xc9\xe8\xb1\xb8\xbb\xf2\xd5\xdf\xc1\xf7\xd2\xd1\xbe\xad\xb1\xbb\xc9\xbe"
+                            "\xb3\xfd\xa3\xac\xb8\xc3\xcc\xf5\xb1\xa8\xbe\xaf\xce\xde\xd0\xa7\xa3\xac[%s]",
                             e.what());
             }
             Release(pData);
@@ -234,7 +235,7 @@ bool CAlarmFactoryV30::Run()
 
 bool CAlarmFactoryV30::InitInstance()
 {
-    FACTORY_LOG(LOG_LEVEL_INF, "[qz][CAlarmFactoryV30::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CAlarmFactoryV30::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     m_bWorking.store(true, std::memory_order_release);
     return true;
 }
@@ -242,7 +243,7 @@ bool CAlarmFactoryV30::InitInstance()
 void CAlarmFactoryV30::ExitInstance()
 {
     m_bWorking.store(false, std::memory_order_release);
-    FACTORY_LOG(LOG_LEVEL_INF, "[qz][CAlarmFactoryV30::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CAlarmFactoryV30::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 size_t CAlarmFactoryV30::QueuedCount() const

@@ -9,8 +9,6 @@
 #include "module/Public/StringResource.h"
 #include "platform/orbnet/OrbNetAlarm.h"
 
-#define GUARD_LOG(level, ...) WriteLog(level, "src/module/Alarm/Core/AlarmGuard", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -52,7 +50,7 @@ CDeviceGuard::~CDeviceGuard()
     try {
         OffGuard();
     } catch (const std::exception& e) {
-        GUARD_LOG(LOG_LEVEL_ERR, "[qz][CDeviceGuard::~CDeviceGuard]%s", e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CDeviceGuard::~CDeviceGuard]%s", e.what());
     }
 }
 
@@ -72,7 +70,7 @@ bool CDeviceGuard::OnGuard()
     const unsigned int uiError = ORBNET_GetLastError();
     const std::string strText =
         FailureText(g_struStrResource.szSetupAlarmFailedDevice, m_hDevice->GetName(), uiError, 500);
-    GUARD_LOG(LOG_LEVEL_DBG, "[qz][CDeviceGuard::OnGuard]%s", strText.c_str());
+    CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CDeviceGuard::OnGuard]%s", strText.c_str());
     lock.unlock();
     Report(strText);
     return false;
@@ -145,7 +143,7 @@ CNVRGuard::~CNVRGuard()
             NotifyObservers(StateAlarmChanClosed);
         }
     } catch (const std::exception& e) {
-        GUARD_LOG(LOG_LEVEL_ERR, "[qz][CNVRGuard::~CNVRGuard]%s", e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CNVRGuard::~CNVRGuard]%s", e.what());
     }
 }
 
@@ -172,7 +170,7 @@ bool CNVRGuard::OnGuard()
     const unsigned int uiError = ORBNET_GetLastError();
     const std::string strText =
         FailureText(g_struStrResource.szSetupAlarmFailedNVR, m_hNVR->GetNVRData().Name, uiError, 200);
-    GUARD_LOG(LOG_LEVEL_DBG, "[qz][CNVRGuard::OnGuard]%s", strText.c_str());
+    CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CNVRGuard::OnGuard]%s", strText.c_str());
     lock.unlock();
     Report(strText);
     return false;

@@ -8,8 +8,6 @@
 #include "module/InfoMgr/NVRMgr/NVRMgr.h"
 #include "module/Log/LogService.h"
 
-#define ALARMMGR_LOG(level, ...) WriteLog(level, "src/module/Alarm/Core/AlarmMgr", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {

@@ -12,8 +12,6 @@ namespace Corvane
 namespace
 {
 
-const char* const kSource = "src/module/InfoMgr/CapabilitySet/CapabilityApp";
-
 // Buffer sizes and tries of each kind of document.
 struct FetchPlan
 {
@@ -71,8 +69,8 @@ void WriteFailure(const FailureTags& tags, const char* szName, int lUserID, unsi
     const char* szDebugTag = uiError == ORBNET_INSUFFICIENT_BUFFER ? tags.szDebugOnRanOut : tags.szDebugOnError;
     Kivo_OutputDebug("[%s]failure to CCapabilityApp::%s, userID = [%d], error code = [%d]", szDebugTag, szName,
                      lUserID, static_cast<int>(uiError));
-    WriteLog(LOG_LEVEL_ERR, kSource, __LINE__, "[%s]failure to CCapabilityApp::%s, userID = [%d], error code = [%d]",
-             tags.szLog, szName, lUserID, static_cast<int>(uiError));
+    CORVANE_LOG(LOG_LEVEL_ERR, "[%s]failure to CCapabilityApp::%s, userID = [%d], error code = [%d]", tags.szLog,
+                szName, lUserID, static_cast<int>(uiError));
 }
 
 // The common query: reset, fetch, parse.

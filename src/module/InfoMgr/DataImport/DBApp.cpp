@@ -326,8 +326,8 @@ void CDBApp::ImportDataOfSingle(CSQLite3Conn& source, CSQLite3Conn& target, cons
     const std::string strTarget = FindTable(target, strTable);
     if (strTarget.empty())
     {
-        WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[CDBApp::ImportDataOfSingle]Table %s is not in the target, skipped.",
-                 strTable.c_str());
+        CORVANE_LOG(LOG_LEVEL_INF, "[CDBApp::ImportDataOfSingle]Table %s is not in the target, skipped.",
+                    strTable.c_str());
         return;
     }
     const std::vector<std::string> vecTargetCols = ListColumns(target, strTarget);

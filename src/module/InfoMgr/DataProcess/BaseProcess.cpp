@@ -256,16 +256,15 @@ CTransactionGuard::~CTransactionGuard()
         {
             // A destructor cannot pass it on; SQLite ends a transaction whose
             // rollback failed by itself when the connection closes.
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed: %s",
-                     e.m_strMessage.c_str());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CTransactionGuard]Rollback failed: %s", e.m_strMessage.c_str());
         }
         catch (const std::exception& e)
         {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed: %s", e.what());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CTransactionGuard]Rollback failed: %s", e.what());
         }
         catch (...)
         {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CTransactionGuard]Rollback failed");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CTransactionGuard]Rollback failed");
         }
     }
     if (m_bBlocking)
@@ -308,9 +307,9 @@ bool CTransactionGuard::Commit()
             m_bDone = true;
             return false;
         }
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CTransactionGuard::Commit]Rolled back: %lu database failures inside the transaction",
-                 CBaseProcess::ReportedFailures() - m_ulFailuresAtStart);
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][CTransactionGuard::Commit]Rolled back: %lu database failures inside the transaction",
+                    CBaseProcess::ReportedFailures() - m_ulFailuresAtStart);
         End("ROLLBACK;");
         return false;
     }
@@ -343,9 +342,8 @@ bool CTransactionGuard::Commit()
             catch (const CSQlite3Error& rollbackErr)
             {
                 // The commit failure is the one reported to the caller.
-                WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                         "[qz][CTransactionGuard::Commit]Rollback after a failed commit failed: %s",
-                         rollbackErr.m_strErrorMsg.c_str());
+                CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CTransactionGuard::Commit]Rollback after a failed commit failed: %s",
+                            rollbackErr.m_strErrorMsg.c_str());
             }
         }
         CBaseProcess::OfferError(err);

@@ -17,7 +17,6 @@ void ReadSwitch(CMarkup& xml, const char* pszName, bool& bSwitch)
         bSwitch = ConvertFromString<int>(xml.x_GetData()) != 0;
 }
 
-const char* const kSource = "../../../src/module/Public/DebugConfig";
 } // namespace
 
 CPreviewDebugConfig::CPreviewDebugConfig() : m_bStream(true), m_bDecode(true), m_bDraw(true) {}
@@ -63,18 +62,18 @@ void CDebugConfig::Load(const std::string& strPath)
     if (!xml.FindElem("Module"))
     {
         Kivo_OutputDebug("[qz]Failed to load [%s]", strPath.c_str());
-        WriteLog(LOG_LEVEL_DBG, kSource, 114, "[qz]Failed to load [%s]", strPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz]Failed to load [%s]", strPath.c_str());
         return;
     }
     xml.IntoElem();
     if (!xml.FindElem("Debug"))
     {
         Kivo_OutputDebug("[qz] [%s] no Debug configuration", strPath.c_str());
-        WriteLog(LOG_LEVEL_DBG, kSource, 122, "[qz] [%s] no Debug configuration", strPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz] [%s] no Debug configuration", strPath.c_str());
         return;
     }
     Kivo_OutputDebug("[qz]Load [%s] successful", strPath.c_str());
-    WriteLog(LOG_LEVEL_DBG, kSource, 126, "[qz]Load [%s] successful", strPath.c_str());
+    CORVANE_LOG(LOG_LEVEL_DBG, "[qz]Load [%s] successful", strPath.c_str());
     xml.IntoElem();
     if (xml.FindElem("Preview"))
         m_preview.Parse(xml.x_GetElemContent());

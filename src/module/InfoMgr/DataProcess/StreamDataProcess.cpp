@@ -73,10 +73,10 @@ void CStreamDataProcess::SelectByGroupLSH(std::vector<tagStreamData>& vecData, u
     }
     catch (const std::bad_alloc&)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStreamDataProcess::SelectByGroupLSH]Vector exceeds the maximum limit, max size: %d, real "
-                 "size: %d",
-                 LogCount(vecData.max_size()), LogCount(vecData.size()));
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][CStreamDataProcess::SelectByGroupLSH]Vector exceeds the maximum limit, max size: %d, real "
+                    "size: %d",
+                    LogCount(vecData.max_size()), LogCount(vecData.size()));
     }
 }
 
@@ -96,10 +96,10 @@ void CStreamDataProcess::SelectBySMSLSH(std::vector<unsigned int>& vecLSH, unsig
     }
     catch (const std::bad_alloc&)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStreamDataProcess::SelectBySMSLSH]Vector exceeds the maximum limit, max size: %d, real "
-                 "size: %d",
-                 LogCount(vecLSH.max_size()), LogCount(vecLSH.size()));
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][CStreamDataProcess::SelectBySMSLSH]Vector exceeds the maximum limit, max size: %d, real "
+                    "size: %d",
+                    LogCount(vecLSH.max_size()), LogCount(vecLSH.size()));
     }
 }
 

@@ -51,10 +51,11 @@ void CSystemLogDataProcess::Select(std::vector<tagSystemLog>& vecData, int iType
         }
         catch (const std::bad_alloc&)
         {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                     "[qz]CSystemLogDataProcess::Select, vector exceeds the maximum limit, max size: %d, real size: %d",
-                     static_cast<int>(vecData.max_size() > 0x7FFFFFFF ? 0x7FFFFFFF : vecData.max_size()),
-                     static_cast<int>(vecData.size()));
+            CORVANE_LOG(
+                LOG_LEVEL_ERR,
+                "[qz]CSystemLogDataProcess::Select, vector exceeds the maximum limit, max size: %d, real size: %d",
+                static_cast<int>(vecData.max_size() > 0x7FFFFFFF ? 0x7FFFFFFF : vecData.max_size()),
+                static_cast<int>(vecData.size()));
             return;
         }
         rs.Next();

@@ -18,7 +18,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Channel";
 const unsigned int kZeroChanCfgSize = 48;
 const unsigned int kPicCfgSize = 7752;
 const unsigned int kZeroZoomSize = 76;
@@ -119,9 +118,9 @@ CChannel::~CChannel()
         try {
             NotifyObservers(StateDisabled);
         } catch (const std::exception& e) {
-            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
-                     "[qz][CChannel::~CChannel]An observer of channel %u failed on its last notification: %s", m_uiLSH,
-                     e.what());
+            CORVANE_LOG(LOG_LEVEL_ERR,
+                        "[qz][CChannel::~CChannel]An observer of channel %u failed on its last notification: %s",
+                        m_uiLSH, e.what());
         }
     }
     m_pHost = nullptr;
@@ -253,8 +252,8 @@ void CChannel::SetNVR(const CHandle<CNVR>& hNVR)
         try {
             uiNVRLSH = hNVR->GetLSH();
         } catch (const CHandleException& e) {
-            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CChannel::SetNVR]NVR for channel %u went meanwhile: %s",
-                     m_uiLSH, e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CChannel::SetNVR]NVR for channel %u went meanwhile: %s", m_uiLSH,
+                        e.what());
         }
     }
     {
@@ -315,8 +314,8 @@ void CChannel::Update()
         if (hNVR->GetState() == CObservableNVR::StateLoggedOut)
             NotifyObservers(StateNVRLoggedOut);
     } catch (const CHandleException& e) {
-        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CChannel::Update]NVR of channel %u went during its notification: %s", m_uiLSH,
-                   e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CChannel::Update]NVR of channel %u went during its notification: %s", m_uiLSH,
+                    e.what());
     }
 }
 

@@ -12,9 +12,6 @@
 #include "module/Public/Utility.h"
 #include "platform/kivo/Kivo.h"
 
-#define PICTURE_LOG(level, ...) \
-    WriteLog(level, "src/module/InfoMgr/DeviceMgr/ChannelPicture", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -197,8 +194,15 @@ bool CChanelPicture::SnapshotFromDevice(unsigned int& uiError, int lUserID, int 
     int iError = static_cast<int>(uiError);
     const char* pMsg = ORBNET_GetErrorMsg(&iError);
     // GBK: "[qz][GetPicturePath]抓图失败，错误码：%d，原因：'%s'，文件名：'%s'"
-    PICTURE_LOG(1, "[qz][GetPicturePath]" "\xd7\xa5\xcd\xbc\xca\xa7\xb0\xdc\xa3\xac\xb4\xed\xce\xf3\xc2\xeb\xa3\xba" "%d" "\xa3\xac\xd4\xad\xd2\xf2\xa3\xba" "'%s'" "\xa3\xac\xce\xc4\xbc\xfe\xc3\xfb\xa3\xba" "'%s'", iError, pMsg ? pMsg : "",
-                szPath);
+    CORVANE_LOG(1,
+                "[qz][GetPicturePath]"
+                "\xd7\xa5\xcd\xbc\xca\xa7\xb0\xdc\xa3\xac\xb4\xed\xce\xf3\xc2\xeb\xa3\xba"
+                "%d"
+                "\xa3\xac\xd4\xad\xd2\xf2\xa3\xba"
+                "'%s'"
+                "\xa3\xac\xce\xc4\xbc\xfe\xc3\xfb\xa3\xba"
+                "'%s'",
+                iError, pMsg ? pMsg : "", szPath);
     return false;
 }
 

@@ -21,8 +21,6 @@
 #include "module/Public/StringResource.h"
 #include "module/Public/Utility.h"
 
-#define DEVICE_LOG(level, ...) WriteLog(level, "src/module/InfoMgr/DeviceMgr/Device", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -103,7 +101,7 @@ CDevice::~CDevice()
     try {
         Logout();
     } catch (const std::exception& e) {
-        DEVICE_LOG(1, "[qz][CDevice]An observer of device %u failed during its final logout: %s", m_uiLSH, e.what());
+        CORVANE_LOG(1, "[qz][CDevice]An observer of device %u failed during its final logout: %s", m_uiLSH, e.what());
     }
     for (;;) {
         {
@@ -117,8 +115,8 @@ CDevice::~CDevice()
         ChannelLock lock(m_channelLock);
         ClearWithoutDB(lock);
     } catch (const std::exception& e) {
-        DEVICE_LOG(1, "[qz][CDevice]An observer of device %u failed while its channels were destroyed: %s", m_uiLSH,
-                   e.what());
+        CORVANE_LOG(1, "[qz][CDevice]An observer of device %u failed while its channels were destroyed: %s", m_uiLSH,
+                    e.what());
     }
 }
 
@@ -301,8 +299,8 @@ void CDevice::InitChannels(const tagChannelData* pRows, const tagChannelData* pE
         }
         for (const tagChannelData* pRow = pRows; pRow != pEnd; ++pRow) {
             if (pRow->ChannelType < CChannel::CHANNEL_ANALOG || pRow->ChannelType > CChannel::CHANNEL_ZERO)
-                DEVICE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped",
-                           pRow->LSH, data.Name, pRow->ChannelType);
+                CORVANE_LOG(1, "[qz][CDevice]Channel %u of device '%s' has the unknown type %d and is skipped",
+                            pRow->LSH, data.Name, pRow->ChannelType);
         }
         m_vecChannels.reserve(vecOrdered.size());
         for (const tagChannelData* pRow : vecOrdered) {
@@ -311,10 +309,10 @@ void CDevice::InitChannels(const tagChannelData* pRows, const tagChannelData* pE
                 CSingleton<CNVRMgr>::Instance()->FindNVR(pRow->NVRLSH).IsEmpty()) {
                 // Keep the camera; only its link to a vanished NVR is dropped,
                 // in the row too, so that the next start finds it clean.
-                DEVICE_LOG(1,
-                           "[qz][CDevice]Channel %u of device '%s' names NVR %u, which does not exist; the channel "
-                           "is loaded without NVR",
-                           pRow->LSH, data.Name, pRow->NVRLSH);
+                CORVANE_LOG(1,
+                            "[qz][CDevice]Channel %u of device '%s' names NVR %u, which does not exist; the channel "
+                            "is loaded without NVR",
+                            pRow->LSH, data.Name, pRow->NVRLSH);
                 repaired = *pRow;
                 repaired.NVRLSH = static_cast<unsigned int>(-1);
                 CChannelDataProcess::Update(repaired);
@@ -329,13 +327,13 @@ void CDevice::InitChannels(const tagChannelData* pRows, const tagChannelData* pE
         return;
     }
 
-    DEVICE_LOG(1,
-               "Device exception where reading the database , fault-tolerant database. InputChanNum = %d, "
-               "InputIpChanNum = %d, RealChanNum = %d, RealIpChanNum = %d, ZeroChanNum = %d, DBAnalogCount = %d, "
-               "DBDigitalCount = %d, DBZeroChanNum = %d, address = %s, port = %d",
-               static_cast<int>(data.InputChanNum), static_cast<int>(data.InputIpChanNum),
-               static_cast<int>(data.RealChanNum), static_cast<int>(data.RealIpChanNum),
-               static_cast<int>(data.ZeroChanNum), iAnalog, iIP, iZero, data.Address, static_cast<int>(data.Port));
+    CORVANE_LOG(1,
+                "Device exception where reading the database , fault-tolerant database. InputChanNum = %d, "
+                "InputIpChanNum = %d, RealChanNum = %d, RealIpChanNum = %d, ZeroChanNum = %d, DBAnalogCount = %d, "
+                "DBDigitalCount = %d, DBZeroChanNum = %d, address = %s, port = %d",
+                static_cast<int>(data.InputChanNum), static_cast<int>(data.InputIpChanNum),
+                static_cast<int>(data.RealChanNum), static_cast<int>(data.RealIpChanNum),
+                static_cast<int>(data.ZeroChanNum), iAnalog, iIP, iZero, data.Address, static_cast<int>(data.Port));
     data.InputChanNum = 0;
     data.InputIpChanNum = 0;
     data.RealChanNum = 0;
@@ -355,8 +353,10 @@ void CDevice::InitChannels(const tagChannelData* pRows, const tagChannelData* pE
     if (!bStored) {
         // The rows and the record stay as they are: the device keeps its
         // stored counts, without channels, and the next start repairs it.
-        DEVICE_LOG(1, "[qz][CDevice]The channel repair of device %u '%s' was not stored; it is tried again at the "
-                   "next start", m_uiLSH, data.Name);
+        CORVANE_LOG(1,
+                    "[qz][CDevice]The channel repair of device %u '%s' was not stored; it is tried again at the "
+                    "next start",
+                    m_uiLSH, data.Name);
         return;
     }
     SetRecord(data);
@@ -615,7 +615,7 @@ void CDevice::DisableChannels(ChannelLock& lock)
         try {
             hChannel->Disable();
         } catch (const CHandleException& e) {
-            DEVICE_LOG(2, "[qz][CDevice]Channel of device %u went before it was disabled: %s", m_uiLSH, e.what());
+            CORVANE_LOG(2, "[qz][CDevice]Channel of device %u went before it was disabled: %s", m_uiLSH, e.what());
         }
     }
     lock.lock();
@@ -683,8 +683,15 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
         lock.lock();
         if (!bTableOk) {
             // GBK: "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s"
-            DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s", strName.c_str(),
-                       LastErrorText().c_str());
+            CORVANE_LOG(1,
+                        "[qz][CDevice::OnlineChannels]"
+                        "\xc9\xe8\xb1\xb8"
+                        " %s "
+                        "\xbb\xf1\xc8\xa1"
+                        "IP"
+                        "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba"
+                        "%s",
+                        strName.c_str(), LastErrorText().c_str());
         } else {
             unsigned int k = 0;
             for (unsigned int e = 0; e < std::size(pTable->struIPAlarmInInfo); ++e) {
@@ -693,8 +700,15 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
                     continue;
                 if (!GetRecord(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), struCfg)) {
                     // GBK: "[qz][CDevice::OnlineChannels]设备 %s 获取IP报警输入信息失败，：%s"
-                    DEVICE_LOG(1, "[qz][CDevice::OnlineChannels]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s",
-                               strName.c_str(), LastErrorText().c_str());
+                    CORVANE_LOG(1,
+                                "[qz][CDevice::OnlineChannels]"
+                                "\xc9\xe8\xb1\xb8"
+                                " %s "
+                                "\xbb\xf1\xc8\xa1"
+                                "IP"
+                                "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba"
+                                "%s",
+                                strName.c_str(), LastErrorText().c_str());
                     break;
                 }
                 ++k;
@@ -753,7 +767,11 @@ void CDevice::OnlineChannels(int lUserID, unsigned int uiAnalogNum, unsigned int
             CChannel* pChannel = m_vecChannels[i].CurrentLink();
             if (!GetRecord(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, struZero)) {
                 // GBK: "[qz][CDevice]OnlineChannels-零通道[%s]"
-                DEVICE_LOG(1, "[qz][CDevice]OnlineChannels-" "\xc1\xe3\xcd\xa8\xb5\xc0" "[%s]", LastErrorText().c_str());
+                CORVANE_LOG(1,
+                            "[qz][CDevice]OnlineChannels-"
+                            "\xc1\xe3\xcd\xa8\xb5\xc0"
+                            "[%s]",
+                            LastErrorText().c_str());
                 continue;
             }
             if (struZero.byEnable == 1)

@@ -109,8 +109,7 @@ void UnlinkAndDestroy(CRelinkableHandle<T>& hObject)
         pObject = hObject.CurrentLink();
     } catch (const CHandleException& e) {
         // Emptied meanwhile by the thread that destroys the object.
-        WriteLog(LOG_LEVEL_DBG, "src/module/InfoMgr/DeviceMgr/Device", __LINE__, "[qz][CDevice]Object already removed: %s",
-                 e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CDevice]Object already removed: %s", e.what());
         return;
     }
     try {

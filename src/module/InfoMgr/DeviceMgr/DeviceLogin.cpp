@@ -21,8 +21,6 @@
 #include "module/Public/Utility.h"
 #include "module/PreviewEx/VoiceIntercom.h"
 
-#define DEVICE_LOG(level, ...) WriteLog(level, "src/module/InfoMgr/DeviceMgr/Device", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -119,8 +117,8 @@ bool CDevice::Login()
         }
         if (!bFound) {
             const int iError = static_cast<int>(ORBNET_GetLastError());
-            DEVICE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
-                       data.Name, iError, ErrorText(iError).c_str());
+            CORVANE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
+                        data.Name, iError, ErrorText(iError).c_str());
             SetLastErrorCode(LibraryError(static_cast<unsigned int>(iError)));
             return LoginFailed(lock);
         }
@@ -172,15 +170,15 @@ bool CDevice::Login()
             m_strLoginAddress = strLoginAddr;
         }
         if (lUserID < 0) {
-            DEVICE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
-                       data.Name, static_cast<int>(uiError), ErrorText(static_cast<int>(uiError)).c_str());
+            CORVANE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
+                        data.Name, static_cast<int>(uiError), ErrorText(static_cast<int>(uiError)).c_str());
             SetLastErrorCode(LibraryError(uiError));
             return LoginFailed(lock);
         }
     } else {
         const int iError = static_cast<int>(ORBNET_GetLastError());
-        DEVICE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
-                   data.Name, iError, ErrorText(iError).c_str());
+        CORVANE_LOG(1, "[qz][CDevice]Login device failed, device name: '%s', error code: %d, error message: '%s'",
+                    data.Name, iError, ErrorText(iError).c_str());
         SetLastErrorCode(LibraryError(static_cast<unsigned int>(iError)));
         return LoginFailed(lock);
     }
@@ -202,8 +200,8 @@ bool CDevice::Login()
         try {
             NotifyObservers(StateLoginFailed);
         } catch (const std::exception& e) {
-            DEVICE_LOG(1, "[qz][CDevice]An observer of device '%s' failed on its failed login: %s", data.Name,
-                       e.what());
+            CORVANE_LOG(1, "[qz][CDevice]An observer of device '%s' failed on its failed login: %s", data.Name,
+                        e.what());
         }
         throw;
     }
@@ -215,7 +213,7 @@ bool CDevice::Login()
 
     lock.unlock();
     NotifyObservers(StateLoggedIn);
-    DEVICE_LOG(3, "[qz][CDevice]Login Device successful, device name: '%s'", data.Name);
+    CORVANE_LOG(3, "[qz][CDevice]Login Device successful, device name: '%s'", data.Name);
     return true;
 }
 
@@ -277,8 +275,8 @@ void CDevice::UndoLogin(int lUserID, ChannelLock& lock)
     } catch (const std::exception& e) {
         if (!lock.owns_lock())
             lock.lock();
-        DEVICE_LOG(1, "[qz][CDevice]An observer of device '%s' failed while its failed login was undone: %s",
-                   GetName().c_str(), e.what());
+        CORVANE_LOG(1, "[qz][CDevice]An observer of device '%s' failed while its failed login was undone: %s",
+                    GetName().c_str(), e.what());
     }
     m_mapNetDisk.clear();
     ORBNET_Logout_V30(lUserID);
@@ -395,8 +393,13 @@ bool CDevice::RefreshDevice()
             CChannel* pChannel = m_vecChannels[i].CurrentLink();
             if (!GetRecord(lUserID, ORBNET_GET_ZEROCHANCFG, pChannel->GetChannelData().ChannelNo, struZero)) {
                 // GBK: "[qz][CDevice]设备 %s 获取零通道信息，原因：%s"
-                DEVICE_LOG(1, "[qz][CDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1\xc1\xe3\xcd\xa8\xb5\xc0\xd0\xc5\xcf\xa2\xa3\xac\xd4\xad\xd2\xf2\xa3\xba" "%s", strName.c_str(),
-                           ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
+                CORVANE_LOG(1,
+                            "[qz][CDevice]"
+                            "\xc9\xe8\xb1\xb8"
+                            " %s "
+                            "\xbb\xf1\xc8\xa1\xc1\xe3\xcd\xa8\xb5\xc0\xd0\xc5\xcf\xa2\xa3\xac\xd4\xad\xd2\xf2\xa3\xba"
+                            "%s",
+                            strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
                 continue;
             }
             const bool bOn = struZero.byEnable == 1;
@@ -418,8 +421,15 @@ bool CDevice::RefreshDevice()
         lock.lock();
         if (!bTableOk) {
             // GBK: "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s"
-            DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s", strName.c_str(),
-                       ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
+            CORVANE_LOG(1,
+                        "[qz][CDevice::RefreshDevice]"
+                        "\xc9\xe8\xb1\xb8"
+                        " %s "
+                        "\xbb\xf1\xc8\xa1"
+                        "IP"
+                        "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba"
+                        "%s",
+                        strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
         } else if (m_bLogin.load()) {
             size_t p = 0;
             for (size_t i = 0; i < m_vecAlarmIns.size(); ++i) {
@@ -435,8 +445,15 @@ bool CDevice::RefreshDevice()
                     continue;
                 if (!GetRecord(lUserID, ORBNET_GET_ALARMINCFG_V30, static_cast<int>(kLocalAlarmIns + k), struCfg)) {
                     // GBK: "[qz][CDevice::RefreshDevice]设备 %s 获取IP报警输入信息失败，：%s"
-                    DEVICE_LOG(1, "[qz][CDevice::RefreshDevice]" "\xc9\xe8\xb1\xb8" " %s " "\xbb\xf1\xc8\xa1" "IP" "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba" "%s",
-                               strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
+                    CORVANE_LOG(1,
+                                "[qz][CDevice::RefreshDevice]"
+                                "\xc9\xe8\xb1\xb8"
+                                " %s "
+                                "\xbb\xf1\xc8\xa1"
+                                "IP"
+                                "\xb1\xa8\xbe\xaf\xca\xe4\xc8\xeb\xd0\xc5\xcf\xa2\xca\xa7\xb0\xdc\xa3\xac\xa3\xba"
+                                "%s",
+                                strName.c_str(), ErrorText(static_cast<int>(ORBNET_GetLastError())).c_str());
                     bCompleted = false;
                     break;
                 }

@@ -9,9 +9,6 @@
 #include "module/InfoMgr/NVRMgr/ModelText.h"
 #include "module/Log/LogService.h"
 
-#define DEVICEMGR_LOG(level, ...) \
-    WriteLog(level, "src/module/InfoMgr/DeviceMgr/DeviceMgr", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -31,7 +28,7 @@ void UnlinkAndDestroy(CRelinkableHandle<CDevice>& hDevice)
     try {
         pDevice = hDevice.CurrentLink();
     } catch (const CHandleException& e) {
-        DEVICEMGR_LOG(2, "[qz][CDeviceMgr]Device handle already empty at its removal: %s", e.what());
+        CORVANE_LOG(2, "[qz][CDeviceMgr]Device handle already empty at its removal: %s", e.what());
         return;
     }
     try {
@@ -92,11 +89,11 @@ public:
         try {
             m_pConn->Execute("COMMIT;");
         } catch (const CSQlite3Error& err) {
-            DEVICEMGR_LOG(1, "[qz][CDeviceMgr]End of the start-up reads failed: %s", err.what());
+            CORVANE_LOG(1, "[qz][CDeviceMgr]End of the start-up reads failed: %s", err.what());
             try {
                 m_pConn->Execute("ROLLBACK;");
             } catch (const CSQlite3Error& again) {
-                DEVICEMGR_LOG(1, "[qz][CDeviceMgr]Rollback of the start-up reads failed: %s", again.what());
+                CORVANE_LOG(1, "[qz][CDeviceMgr]Rollback of the start-up reads failed: %s", again.what());
             }
         }
     }
@@ -139,7 +136,8 @@ void CDeviceMgr::InitDeviceMgr()
                 DestroyAll(vecLoaded);
                 throw;
             }
-            DEVICEMGR_LOG(1, "[qz][CDeviceMgr]Device %u '%s' skipped at load: %s", data.LSH, data.Name, err.m_strMessage.c_str());
+            CORVANE_LOG(1, "[qz][CDeviceMgr]Device %u '%s' skipped at load: %s", data.LSH, data.Name,
+                        err.m_strMessage.c_str());
         }
     }
     std::unique_lock<std::shared_mutex> lock(m_lock);

@@ -13,7 +13,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Emap";
 const unsigned int kNone = static_cast<unsigned int>(-1);
 
 bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
@@ -165,9 +164,8 @@ CEmap::CEmap(const tagEmapData& data, const CHandle<CGroup>& hGroup)
     for (const auto& row : vSpots) {
         CHandle<CStream> hStream = m_hGroup->FindStream(row.StreamLSH);
         if (hStream.IsEmpty()) {
-            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
-                     "[qz][CEmap::CEmap]Hot spot %u of map %u skipped: stream %u is not in the group", row.LSH,
-                     m_uLSH, row.StreamLSH);
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CEmap::CEmap]Hot spot %u of map %u skipped: stream %u is not in the group",
+                        row.LSH, m_uLSH, row.StreamLSH);
             continue;
         }
         m_vHotSpots.push_back(CHandle<CHotSpot>(new CHotSpot(row, hStream), true));
@@ -183,8 +181,7 @@ CEmap::~CEmap() {
         ClearWithoutDB();
     } catch (const std::exception& e) {
         // Observers' failures must not escape a destructor.
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CEmap::~CEmap]Observer of map %u failed: %s", m_uLSH,
-                 e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CEmap::~CEmap]Observer of map %u failed: %s", m_uLSH, e.what());
     }
 }
 
@@ -200,8 +197,8 @@ void CEmap::ClearWithoutDB() {
         try {
             UnregisterWith(hSpot->GetStream().GetLink());
         } catch (const CHandleException& e) {
-            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CEmap::ClearWithoutDB]Hot spot of map %u already gone: %s",
-                     m_uLSH, e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CEmap::ClearWithoutDB]Hot spot of map %u already gone: %s", m_uLSH,
+                        e.what());
         }
         Release<CHotSpot>(hSpot);
     }

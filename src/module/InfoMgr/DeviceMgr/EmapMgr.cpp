@@ -9,7 +9,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/EmapMgr";
 const unsigned int kNone = static_cast<unsigned int>(-1);
 
 }  // namespace
@@ -46,8 +45,8 @@ void CEmapMgr::InitEmapMgr() {
     for (const auto& row : vRows) {
         CHandle<CGroup> hGroup = pGroupMgr->FindGroup(row.GroupLSH);
         if (hGroup.IsEmpty()) {
-            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CEmapMgr::InitEmapMgr]Map %u skipped: group %u does not exist",
-                     row.LSH, row.GroupLSH);
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CEmapMgr::InitEmapMgr]Map %u skipped: group %u does not exist", row.LSH,
+                        row.GroupLSH);
             continue;
         }
         CHandle<CEmap> hEmap(new CEmap(row, hGroup), true);
@@ -123,8 +122,7 @@ void CEmapMgr::DropZonesLeadingTo(unsigned int uEmapLSH) {
         try {
             hEmap->DropZonesLeadingTo(uEmapLSH);
         } catch (const CHandleException& e) {
-            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CEmapMgr::DropZonesLeadingTo]Map already gone: %s",
-                     e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CEmapMgr::DropZonesLeadingTo]Map already gone: %s", e.what());
         }
     }
 }

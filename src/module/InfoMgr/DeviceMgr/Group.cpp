@@ -17,7 +17,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Group";
 const unsigned int kNone = static_cast<unsigned int>(-1);
 
 bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
@@ -44,17 +43,17 @@ CGroup::CGroup(const tagGroupData& data) : m_data(data) {
             pDeviceMgr->FindDeviceAndChannel(hDevice, hChannel, row.ChannelLSH);
             if (hDevice.IsEmpty() || hChannel.IsEmpty()) {
                 // A row left behind by an older version: skip it, keep starting.
-                WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
-                         "[qz][CGroup::CGroup]Stream %u of group %u skipped: channel %u does not exist", row.LSH,
-                         m_data.LSH, row.ChannelLSH);
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            "[qz][CGroup::CGroup]Stream %u of group %u skipped: channel %u does not exist", row.LSH,
+                            m_data.LSH, row.ChannelLSH);
                 continue;
             }
             if (row.SMSLSH != kNone && CSingleton<CSMSMgr>::Instance()->FindSMS(row.SMSLSH).IsEmpty()) {
                 // The media server is gone: the stream plays from the device, as
                 // after the server's removal.
-                WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
-                         "[qz][CGroup::CGroup]Stream %u: media server %u does not exist, relay dropped", row.LSH,
-                         row.SMSLSH);
+                CORVANE_LOG(LOG_LEVEL_ERR,
+                            "[qz][CGroup::CGroup]Stream %u: media server %u does not exist, relay dropped", row.LSH,
+                            row.SMSLSH);
                 row.SMSLSH = kNone;
                 CStreamDataProcess::Update(row);
             }
@@ -76,8 +75,7 @@ CGroup::~CGroup() {
         ClearWithoutDB(lock);
     } catch (const std::exception& e) {
         // Observers' failures must not escape a destructor.
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CGroup::~CGroup]Observer of group %u failed: %s", m_data.LSH,
-                 e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CGroup::~CGroup]Observer of group %u failed: %s", m_data.LSH, e.what());
     }
 }
 
@@ -196,8 +194,8 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
         strName = hDevice->GetName() + "_" + hChannel->GetChannelData().Name;
     } catch (const CHandleException& e) {
         // A login removed the channel, or the device went, after the lookup.
-        WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__,
-                 "[qz][CGroup::CreateStreamWithoutNotify]No camera created, its channel went: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_INF, "[qz][CGroup::CreateStreamWithoutNotify]No camera created, its channel went: %s",
+                    e.what());
         return CHandle<CStream>();
     }
     auto it = m_mapDevices.find(hDevice);
@@ -224,9 +222,9 @@ CHandle<CStream> CGroup::CreateStreamWithoutNotify(const CHandle<CDevice>& hDevi
         hStream = CHandle<CStream>(new CStream(data, hChannel, this), true);
     } catch (const CHandleException& e) {
         // A login removed the channel meanwhile: its camera goes with it.
-        WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__,
-                 "[qz][CGroup::CreateStreamWithoutNotify]Channel %u went while its camera was created: %s",
-                 uChannelLSH, e.what());
+        CORVANE_LOG(LOG_LEVEL_INF,
+                    "[qz][CGroup::CreateStreamWithoutNotify]Channel %u went while its camera was created: %s",
+                    uChannelLSH, e.what());
         CStreamDataProcess::DeleteByLSH(data.LSH);
         return CHandle<CStream>();
     }
@@ -371,8 +369,8 @@ void CGroup::ClearWithoutDB(GroupLock& lock) {
         try {
             hStream->PreDelete();
         } catch (const CHandleException& e) {
-            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CGroup::ClearWithoutDB]Stream of group %u already gone: %s",
-                     m_data.LSH, e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CGroup::ClearWithoutDB]Stream of group %u already gone: %s", m_data.LSH,
+                        e.what());
         }
     }
     lock.lock();

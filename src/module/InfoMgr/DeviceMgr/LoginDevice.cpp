@@ -9,8 +9,6 @@
 #include "module/Log/LogService.h"
 #include "module/Public/Singleton.h"
 
-#define LOGIN_LOG(level, ...) WriteLog(level, "src/module/InfoMgr/DeviceMgr/LoginDevice", __LINE__, __VA_ARGS__)
-
 using namespace Corvane;
 
 namespace {
@@ -70,11 +68,11 @@ bool CLoginDevice::LoginAll(CDeviceType eType)
     m_bStopping = false;
     m_hThread = Kivo_Thread_Create(DevicesLoginProc, this, kWorkerStack, 0, 0, 0);
     if (m_hThread == KIVO_INVALID_HANDLE) {
-        LOGIN_LOG(2, "[wej][CLoginDevice::LoginAll]Start login(%s) thread fail!", ThreadType().c_str());
+        CORVANE_LOG(2, "[wej][CLoginDevice::LoginAll]Start login(%s) thread fail!", ThreadType().c_str());
         return false;
     }
     m_bRunning = true;
-    LOGIN_LOG(2, "[wej][CLoginDevice::LoginAll]Start login(%s) thread success!", ThreadType().c_str());
+    CORVANE_LOG(2, "[wej][CLoginDevice::LoginAll]Start login(%s) thread success!", ThreadType().c_str());
     return true;
 }
 
@@ -86,7 +84,7 @@ void CLoginDevice::StopLoginAll()
     Kivo_SemPost(&m_semStop);
     Kivo_Thread_Wait(m_hThread);
     m_hThread = KIVO_INVALID_HANDLE;
-    LOGIN_LOG(2, "[wej][CLoginDevice::LoginAll]Stop login(%s) thread success!", ThreadType().c_str());
+    CORVANE_LOG(2, "[wej][CLoginDevice::LoginAll]Stop login(%s) thread success!", ThreadType().c_str());
     {
         std::lock_guard<Kivo_Mutex> lock(m_marksMutex);
         m_vecMarks.clear();
@@ -148,14 +146,14 @@ void CLoginDevice::Login(int iDeviceIndex)
         }
     } catch (const CHandleException& e) {
         // The device went away during the visit.
-        LOGIN_LOG(2, "[wej][CLoginDevice::Login]entry %d of %s went during its visit: %s", iDeviceIndex,
-                  ThreadType().c_str(), e.what());
+        CORVANE_LOG(2, "[wej][CLoginDevice::Login]entry %d of %s went during its visit: %s", iDeviceIndex,
+                    ThreadType().c_str(), e.what());
     } catch (const CError& err) {
-        LOGIN_LOG(1, "[wej][CLoginDevice::Login]login(%s) of entry %d failed: %s (%d/%d)", ThreadType().c_str(),
-                  iDeviceIndex, err.m_strMessage.c_str(), err.m_nFirstLevelCode, err.m_nSecondLevelCode);
+        CORVANE_LOG(1, "[wej][CLoginDevice::Login]login(%s) of entry %d failed: %s (%d/%d)", ThreadType().c_str(),
+                    iDeviceIndex, err.m_strMessage.c_str(), err.m_nFirstLevelCode, err.m_nSecondLevelCode);
     } catch (const std::exception& err) {
-        LOGIN_LOG(1, "[wej][CLoginDevice::Login]login(%s) of entry %d failed: %s", ThreadType().c_str(),
-                  iDeviceIndex, err.what());
+        CORVANE_LOG(1, "[wej][CLoginDevice::Login]login(%s) of entry %d failed: %s", ThreadType().c_str(), iDeviceIndex,
+                    err.what());
     }
 }
 
@@ -223,8 +221,8 @@ void CLoginDevice::RunPasses()
                 // not wait for it.
                 delete pTask;
                 SetMark(iMark);
-                LOGIN_LOG(1, "[wej][CLoginDevice::RunPasses]login(%s) of entry %d could not be queued",
-                          ThreadType().c_str(), i);
+                CORVANE_LOG(1, "[wej][CLoginDevice::RunPasses]login(%s) of entry %d could not be queued",
+                            ThreadType().c_str(), i);
             }
         }
 

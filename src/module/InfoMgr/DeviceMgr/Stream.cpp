@@ -15,7 +15,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/DeviceMgr/Stream";
 const unsigned int kNone = static_cast<unsigned int>(-1);
 
 bool TextEquals(const char* pField, size_t uSize, const std::string& strText) {
@@ -42,8 +41,7 @@ CStream::~CStream() {
         }
     } catch (const std::exception& e) {
         // An observer's failure must not stop the destruction.
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CStream::~CStream]Observer of stream %u failed: %s", m_uLSH,
-                 e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStream::~CStream]Observer of stream %u failed: %s", m_uLSH, e.what());
     }
     try {
         if (!m_hChannel.IsEmpty()) {
@@ -52,8 +50,7 @@ CStream::~CStream() {
         }
     } catch (const CHandleException& e) {
         // The channel went away meanwhile.
-        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CStream::~CStream]Channel of stream %u already gone: %s",
-                 m_uLSH, e.what());
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CStream::~CStream]Channel of stream %u already gone: %s", m_uLSH, e.what());
     }
 }
 
@@ -134,8 +131,7 @@ void CStream::SetSMS(const CHandle<CSMS>& hSMS) {
         try {
             uSMSLSH = hSMS->GetLSH();
         } catch (const CHandleException& e) {
-            WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CStream::SetSMS]Media server went meanwhile: %s",
-                     e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CStream::SetSMS]Media server went meanwhile: %s", e.what());
         }
     }
     CHandle<CSMS> hOld;

@@ -10,8 +10,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/FileMgr/FileMgr";
-
 template <size_t N>
 void CopyText(char (&dst)[N], const std::string& src) {
     const size_t n = src.size() < N - 1 ? src.size() : N - 1;
@@ -80,7 +78,7 @@ bool CFileMgr::DelClipFile(unsigned int uLSH, bool bDeleteFile) {
     if (!CClipFileDataProcess::SelectByLSH(data, uLSH)) return true;
     if (!RemoveFile(data.FilePath)) {
         SetLastErrorCode(2, 0, DelClipFileFailed);
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CFileMgr::DelClipFile]Failed to delete clip file: %s.", data.FilePath);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CFileMgr::DelClipFile]Failed to delete clip file: %s.", data.FilePath);
         return false;
     }
     Kivo_DeleteFile(PicturePathOf(data.FilePath).c_str());
@@ -97,8 +95,7 @@ bool CFileMgr::DelClipFileByPath(const std::string& strPath, bool bDeleteFile) {
     // gone (unlike the deletion by key, which treats that as done).
     if (Kivo_DeleteFile(strPath.c_str()) != 0) {
         SetLastErrorCode(2, 0, DelClipFileFailed);
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CFileMgr::DelClipFileByPath]Failed to delete clip file: %s.",
-                 strPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CFileMgr::DelClipFileByPath]Failed to delete clip file: %s.", strPath.c_str());
         bResult = false;
     }
     Kivo_DeleteFile(PicturePathOf(strPath).c_str());
@@ -116,8 +113,7 @@ bool CFileMgr::DelSnapshotFile(unsigned int uLSH, bool bDeleteFile) {
     // be retried.
     if (!RemoveFile(data.FilePath)) {
         SetLastErrorCode(2, 0, DelSnapshotFileFailed);
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CFileMgr::DelSnapshotFile]Failed to delete snapshot file: %s.",
-                 data.FilePath);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CFileMgr::DelSnapshotFile]Failed to delete snapshot file: %s.", data.FilePath);
         return false;
     }
     CSnapshotFileDataProcess::DeleteByLSH(uLSH);
@@ -153,7 +149,7 @@ bool CFileMgr::GroupStreamKeys(CHandle<CGroup>& hGroup, std::vector<unsigned int
         for (auto& hStream : vStreams) vKeys.push_back(hStream->GetStreamData().LSH);
     } catch (const CHandleException&) {
         // The group or a stream went away meanwhile.
-        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CFileMgr::GroupStreamKeys]Group removed during the search");
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CFileMgr::GroupStreamKeys]Group removed during the search");
         vKeys.clear();
     }
     return !vKeys.empty();

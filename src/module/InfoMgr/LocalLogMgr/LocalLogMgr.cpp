@@ -19,8 +19,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/LocalLogMgr/LocalLogMgr";
-
 template <size_t N>
 void CopyText(char (&dst)[N], const std::string& src) {
     const size_t n = std::min(src.size(), N - 1);
@@ -175,16 +173,16 @@ void CLocalLogMgr::ExecuteCmd() {
         }
         if (uFailed < batch.size()) {
             // That command is dropped; the others are written again.
-            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Dropped %s: %s",
-                     batch[uFailed]->Describe().c_str(), strError.c_str());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CLocalLogMgr::ExecuteCmd]Dropped %s: %s",
+                        batch[uFailed]->Describe().c_str(), strError.c_str());
             delete batch[uFailed];
             batch.erase(batch.begin() + static_cast<long>(uFailed));
             bWritten = batch.empty();
             continue;
         }
         // Begin or commit failed: keep everything for the next batch.
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Batch of %u logs kept for a retry: %s",
-                 static_cast<unsigned int>(batch.size()), strError.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CLocalLogMgr::ExecuteCmd]Batch of %u logs kept for a retry: %s",
+                    static_cast<unsigned int>(batch.size()), strError.c_str());
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_queue.insert(m_queue.begin(), batch.begin(), batch.end());
         batch.clear();
@@ -200,8 +198,7 @@ void CLocalLogMgr::ExecuteCmd() {
             ClearExpiredLogLocked(lDays);
             guard.Commit();
         } catch (const std::exception& e) {
-            WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExecuteCmd]Clean-up failed: %s",
-                     ErrorText(e).c_str());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CLocalLogMgr::ExecuteCmd]Clean-up failed: %s", ErrorText(e).c_str());
         }
     }
 }
@@ -263,13 +260,13 @@ void CLocalLogMgr::UninitLocalLogMgr() {
 
 bool CLocalLogMgr::InitInstance() {
     // "Thread started", GBK.
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CLocalLogMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CLocalLogMgr::InitInstance]\xbf\xaa\xca\xbc\xcf\xdf\xb3\xcc");
     return true;
 }
 
 void CLocalLogMgr::ExitInstance() {
     // "Thread ended", GBK.
-    WriteLog(LOG_LEVEL_INF, kLogSource, __LINE__, "[qz][CLocalLogMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
+    CORVANE_LOG(LOG_LEVEL_INF, "[qz][CLocalLogMgr::ExitInstance]\xbd\xe1\xca\xf8\xcf\xdf\xb3\xcc");
 }
 
 bool CLocalLogMgr::Run() {
@@ -311,9 +308,8 @@ void CLocalLogMgr::FindAlarmLogs(std::vector<tagALarmLog>& vLogs, int iType, con
         }
     } catch (const CHandleException&) {
         // The group or camera went away while it was being searched.
-        WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__,
-                 "[qz][CLocalLogMgr::FindAlarmLogs]Group %u or camera %u removed during the search", uGroupLSH,
-                 uStreamLSH);
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CLocalLogMgr::FindAlarmLogs]Group %u or camera %u removed during the search",
+                    uGroupLSH, uStreamLSH);
         return;
     }
     if (vDevices.empty() || vChannels.empty()) return;

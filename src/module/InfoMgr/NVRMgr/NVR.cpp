@@ -12,8 +12,6 @@
 #include "module/Public/Utility.h"
 #include "platform/orbnet/OrbNet.h"
 
-#define NVR_LOG(level, ...) WriteLog(level, "src/module/InfoMgr/NVRMgr/NVR", __LINE__, __VA_ARGS__)
-
 namespace Corvane {
 
 namespace {
@@ -59,7 +57,7 @@ CNVR::~CNVR()
         Logout();
     } catch (const std::exception& e) {
         // An observer failing during the final logout must not escape a destructor.
-        NVR_LOG(1, "[qz][CNVR]An observer of NVR %u failed during its final logout: %s", m_uiLSH, e.what());
+        CORVANE_LOG(1, "[qz][CNVR]An observer of NVR %u failed during its final logout: %s", m_uiLSH, e.what());
     }
 }
 
@@ -125,8 +123,8 @@ bool CNVR::Login()
     if (lUserID < 0) {
         int iError = static_cast<int>(ORBNET_GetLastError());
         const char* pMsg = ORBNET_GetErrorMsg(&iError);
-        NVR_LOG(1, "[qz][CNVR]Login NVR failed, NVR name: '%s', error code: %d, error message: '%s'",
-                m_struNVRData.Name, iError, pMsg ? pMsg : "");
+        CORVANE_LOG(1, "[qz][CNVR]Login NVR failed, NVR name: '%s', error code: %d, error message: '%s'",
+                    m_struNVRData.Name, iError, pMsg ? pMsg : "");
         SetLastErrorCode(LibraryError(static_cast<unsigned int>(iError)));
         return false;
     }
@@ -178,7 +176,7 @@ bool CNVR::Login()
     lock.unlock();
 
     NotifyObservers(StateLoggedIn);
-    NVR_LOG(1, "[qz][CNVR]Login NVR successful, NVR name: '%s'", strName.c_str());
+    CORVANE_LOG(1, "[qz][CNVR]Login NVR successful, NVR name: '%s'", strName.c_str());
     return true;
 }
 

@@ -28,8 +28,8 @@ CNVRMgr::~CNVRMgr()
     try {
         ClearWithoutDB();
     } catch (const std::exception& e) {
-        WriteLog(LOG_LEVEL_ERR, "src/module/InfoMgr/NVRMgr/NVRMgr", __LINE__,
-                 "[qz][CNVRMgr]An observer failed while the NVRs were released at exit: %s", e.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CNVRMgr]An observer failed while the NVRs were released at exit: %s",
+                    e.what());
     }
 }
 
@@ -277,8 +277,7 @@ bool CNVRMgr::IsCondition(const Predicate& pred, unsigned int uiSkipLSH) const
                 return true;
         } catch (const CHandleException& e) {
             // Deleted meanwhile: no longer a competitor.
-            WriteLog(LOG_LEVEL_DBG, "src/module/InfoMgr/NVRMgr/NVRMgr", __LINE__,
-                     "[qz][CNVRMgr]NVR deleted during a duplicate check: %s", e.what());
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CNVRMgr]NVR deleted during a duplicate check: %s", e.what());
         }
     }
     return false;

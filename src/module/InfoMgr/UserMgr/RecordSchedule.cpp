@@ -69,9 +69,9 @@ void CRecordSchedule::SetRecordingTimes(const std::vector<CRecordingTime>& vTime
         try {
             if (CRecordingTimeDataProcess::InsertInto(data)) m_vvTimes[uDay].push_back(data);
         } catch (const CError& e) {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CRecordSchedule::SetRecordingTimes]Span %s-%s of day %u skipped: %s",
-                     CRecordingTime::TimeOfDay(time.GetBeginTime()).c_str(),
-                     CRecordingTime::TimeOfDay(time.GetEndTime()).c_str(), uDay, e.m_strMessage.c_str());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CRecordSchedule::SetRecordingTimes]Span %s-%s of day %u skipped: %s",
+                        CRecordingTime::TimeOfDay(time.GetBeginTime()).c_str(),
+                        CRecordingTime::TimeOfDay(time.GetEndTime()).c_str(), uDay, e.m_strMessage.c_str());
         }
     }
 }

@@ -11,8 +11,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/UserMgr/SystemCfg";
-
 // Copies at most uSize - 1 characters and terminates.
 void CopyField(char* pField, size_t uSize, const std::string& strText) {
     const size_t n = strText.size() < uSize - 1 ? strText.size() : uSize - 1;
@@ -46,7 +44,7 @@ CSystemCfg::~CSystemCfg() {
     try {
         Save();
     } catch (const std::exception& e) {
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CSystemCfg::~CSystemCfg]Saving the settings failed: %s", ErrorText(e).c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CSystemCfg::~CSystemCfg]Saving the settings failed: %s", ErrorText(e).c_str());
     }
 }
 
@@ -267,8 +265,8 @@ CEmailCfg::~CEmailCfg() {
     try {
         Save();
     } catch (const std::exception& e) {
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CEmailCfg::~CEmailCfg]Saving the e-mail account failed: %s",
-                 ErrorText(e).c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CEmailCfg::~CEmailCfg]Saving the e-mail account failed: %s",
+                    ErrorText(e).c_str());
     }
 }
 

@@ -19,7 +19,6 @@ namespace Corvane {
 
 namespace {
 
-const char* const kLogSource = "src/module/InfoMgr/UserMgr/User";
 // "Unknown user type", GBK.
 const char* const kUnknownLevel = "\xce\xb4\xd6\xaa\xb5\xc4\xd3\xc3\xbb\xa7\xc0\xe0\xd0\xcd";
 
@@ -219,10 +218,10 @@ bool CUser::SetUserLevel(tagUserData::UserLevel enumLevel) {
 void CUser::SetLastLoginTime(long lNow, bool bCount) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (static_cast<long>(m_data.LastLoginTime) > lNow) {
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__,
-                 "[qz][CUser::SetLastLoginTime]Login time error, current time is earlier than the last login time! "
-                 "[%d] [%d]",
-                 static_cast<int>(lNow), m_data.LastLoginTime);
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[qz][CUser::SetLastLoginTime]Login time error, current time is earlier than the last login time! "
+                    "[%d] [%d]",
+                    static_cast<int>(lNow), m_data.LastLoginTime);
         return;
     }
     tagUserData data = m_data;
@@ -268,8 +267,8 @@ int CUser::SetAssignedPermises(const std::vector<tagPermissionWrap>& vWraps) {
         CheckRights(data.LSH, setExpected);
         return guard.Commit() ? 0 : 1;
     } catch (const std::exception& e) {
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CUser::SetAssignedPermises]Rights of user %u kept: %s", data.LSH,
-                 ErrorText(e).c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CUser::SetAssignedPermises]Rights of user %u kept: %s", data.LSH,
+                    ErrorText(e).c_str());
         return FailureCode(e);
     }
 }
@@ -318,7 +317,7 @@ int CUser::GrantAll(const std::vector<PT>& vTypes, bool bReplace) {
                 for (auto& hStream : vGroupStreams) vStreams.push_back(hStream->GetStreamData().LSH);
             } catch (const CHandleException&) {
                 // A group or stream removed meanwhile has no rows to grant.
-                WriteLog(LOG_LEVEL_DBG, kLogSource, __LINE__, "[qz][CUser::GrantAll]A group went away while its cameras were read");
+                CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CUser::GrantAll]A group went away while its cameras were read");
             }
         }
         std::vector<CHandle<CDevice>> vAllDevices;
@@ -355,7 +354,7 @@ int CUser::GrantAll(const std::vector<PT>& vTypes, bool bReplace) {
         CheckRights(uLSH, setExpected);
         return guard.Commit() ? 0 : 1;
     } catch (const std::exception& e) {
-        WriteLog(LOG_LEVEL_ERR, kLogSource, __LINE__, "[qz][CUser::GrantAll]Rights of user %u kept: %s", uLSH, ErrorText(e).c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CUser::GrantAll]Rights of user %u kept: %s", uLSH, ErrorText(e).c_str());
         return FailureCode(e);
     }
 }

@@ -246,7 +246,7 @@ bool CDBImportThread::ImportDatabaseFromFiles(QString& strError, const std::vect
         std::string strLine = "[qz][CDBImportThread::Process]Threse files are not imported: ";
         for (const QString& strPath : vecNotImported)
             strLine += qCorvane::ConvertFromUnicodeQString(strPath, false) + ";";
-        WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "%s", strLine.c_str());
+        CORVANE_LOG(LOG_LEVEL_INF, "%s", strLine.c_str());
     }
     return bOk;
 }
@@ -286,8 +286,7 @@ bool CDBExportThread::Process()
         SetFailure(TrExport("Failed to export the database, database file does not exist. ") + strSource);
     else if (!BackupDatabase(qCorvane::ConvertFromUnicodeQString(strSource, false), strCopy, strDetail))
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CDBExportThread::Process]Copy of the database failed: %s",
-                 strDetail.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CDBExportThread::Process]Copy of the database failed: %s", strDetail.c_str());
         SetFailure(TrExport("Failed to export the database, database file are not operated. ") +
                    QString::fromLocal8Bit(strCopy.c_str()));
     }

@@ -58,7 +58,7 @@ bool Exists(const std::string& strPath)
 
 void Notice(const QString& strText)
 {
-    WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess]%s", strText.toLocal8Bit().constData());
+    CORVANE_LOG(LOG_LEVEL_ERR, "[XUB][VovUzoProcess]%s", strText.toLocal8Bit().constData());
     QMutexLocker lock(&s_noticeMutex);
     s_lstNotices.append(strText);
 }
@@ -67,8 +67,8 @@ void Notice(const QString& strText)
 void MakePrivate(const std::string& strPath)
 {
     if (chmod(strPath.c_str(), S_IRUSR | S_IWUSR) != 0)
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[XUB][VovUzoProcess::CopyBenchmarkDB] Unable to chmod the database file--VovUzo.db.");
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[XUB][VovUzoProcess::CopyBenchmarkDB] Unable to chmod the database file--VovUzo.db.");
 }
 
 // SQLite keeps part of a database's state in files beside it: the rollback
@@ -98,8 +98,8 @@ bool MoveDB(const std::string& strFrom, const std::string& strTo)
         const std::string strSource = strFrom + pszSuffix;
         if (Exists(strSource) && Kivo_RenameFile(strSource.c_str(), (strTo + pszSuffix).c_str()) != 0)
         {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess]Cannot move %s to %s%s.",
-                     strSource.c_str(), strTo.c_str(), pszSuffix);
+            CORVANE_LOG(LOG_LEVEL_ERR, "[XUB][VovUzoProcess]Cannot move %s to %s%s.", strSource.c_str(), strTo.c_str(),
+                        pszSuffix);
             return false;
         }
     }
@@ -147,8 +147,8 @@ CVovUzoVersion BenchmarkVersion()
 {
     CVovUzoVersion version = CVovUzoParser::GetVersion(DBDir(strMaintain + strBenchmarkDB));
     if (version.IsZero())
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess]The benchmark database cannot be read: %s",
-                 CVovUzoParser::m_strLastErrorMsg.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[XUB][VovUzoProcess]The benchmark database cannot be read: %s",
+                    CVovUzoParser::m_strLastErrorMsg.c_str());
     return version;
 }
 
@@ -168,8 +168,7 @@ bool IsSoundDatabase(const std::string& strPath)
     }
     catch (const Corvane::CSQlite3Error& err)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess]Check of %s failed: %s", strPath.c_str(),
-                 err.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[XUB][VovUzoProcess]Check of %s failed: %s", strPath.c_str(), err.what());
         conn.Close();
         return false;
     }
@@ -206,8 +205,9 @@ ShellResult RunShell(const std::string& strDatabase, const std::string& strInput
     process.start(DBMaintain::SQLiteShell(), QStringList() << Local(strDatabase), QIODevice::ReadWrite);
     if (!process.waitForStarted(iTimeout))
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess::RepairDBDiskImage]Cannot start %s: %s",
-                 DBMaintain::SQLiteShell().toLocal8Bit().constData(), process.errorString().toLocal8Bit().constData());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[XUB][VovUzoProcess::RepairDBDiskImage]Cannot start %s: %s",
+                    DBMaintain::SQLiteShell().toLocal8Bit().constData(),
+                    process.errorString().toLocal8Bit().constData());
         return SHELL_NOT_STARTED;
     }
     process.write(strInput.c_str(), static_cast<qint64>(strInput.size()));
@@ -364,8 +364,9 @@ bool VovUzoProcess::InstallRepairedDB(QString& strError)
         return true;
     if (!IsSoundDatabase(DBDir(strRepairDBName)))
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][VovUzoProcess::InstallRepairedDB]The rebuilt database %s is not valid; dropped.",
-                 strRebuilt.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR,
+                    "[XUB][VovUzoProcess::InstallRepairedDB]The rebuilt database %s is not valid; dropped.",
+                    strRebuilt.c_str());
         DeleteDB(strRebuilt);
         return true;
     }
@@ -586,8 +587,7 @@ bool ResourceProcess::IsDB(const std::string& strPath)
     }
     catch (const Corvane::CSQlite3Error& err)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[XUB][ResourceProcess::IsDB]Cannot read %s: %s", strPath.c_str(),
-                 err.what());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[XUB][ResourceProcess::IsDB]Cannot read %s: %s", strPath.c_str(), err.what());
         conn.Close();
         return false;
     }

@@ -46,8 +46,8 @@ bool Run(StartupResult& result, const UpgradeRunner& runUpgrade)
         if (!thread.IsSuccess())
         {
             strError = thread.GetError();
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CCorvaneApplication::LoadDataBase]Update db error, [%s]",
-                     strError.toLocal8Bit().constData());
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CCorvaneApplication::LoadDataBase]Update db error, [%s]",
+                        strError.toLocal8Bit().constData());
             return false;
         }
     }

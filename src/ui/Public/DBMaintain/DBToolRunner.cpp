@@ -25,8 +25,8 @@ int RunDBTool(const QStringList& args)
     const QByteArray cmd = args.value(0).toLocal8Bit();
     if (strProgram.isEmpty())
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[DBMaintain::RunDBTool]The database tool name \"%s\" is not a plain file name.",
-                 Corvane::CSingleton<ClientConfigMgr>::Instance()->GetDBToolName().toLocal8Bit().constData());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[DBMaintain::RunDBTool]The database tool name \"%s\" is not a plain file name.",
+                    Corvane::CSingleton<ClientConfigMgr>::Instance()->GetDBToolName().toLocal8Bit().constData());
         return 0;
     }
     const int iTimeout = ProcessTimeoutMs();
@@ -34,31 +34,32 @@ int RunDBTool(const QStringList& args)
     process.start(strProgram, args, QIODevice::ReadWrite);
     if (!process.waitForStarted(iTimeout))
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[DBMaintain::RunDBTool]Cannot start %s %s: %s",
-                 strProgram.toLocal8Bit().constData(), cmd.constData(), process.errorString().toLocal8Bit().constData());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[DBMaintain::RunDBTool]Cannot start %s %s: %s",
+                    strProgram.toLocal8Bit().constData(), cmd.constData(),
+                    process.errorString().toLocal8Bit().constData());
         return 0;
     }
     process.closeWriteChannel();
     if (!process.waitForFinished(iTimeout))
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[DBMaintain::RunDBTool]%s %s did not finish within %d ms; stopped.",
-                 strProgram.toLocal8Bit().constData(), cmd.constData(), iTimeout);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[DBMaintain::RunDBTool]%s %s did not finish within %d ms; stopped.",
+                    strProgram.toLocal8Bit().constData(), cmd.constData(), iTimeout);
         process.kill();
         process.waitForFinished(iTimeout);
         return 0;
     }
     if (process.exitStatus() != QProcess::NormalExit)
     {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[DBMaintain::RunDBTool]%s %s crashed.",
-                 strProgram.toLocal8Bit().constData(), cmd.constData());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[DBMaintain::RunDBTool]%s %s crashed.", strProgram.toLocal8Bit().constData(),
+                    cmd.constData());
         return 0;
     }
     const int iCode = process.exitCode();
     if (iCode != 1)
     {
         const QByteArray err = process.readAllStandardError().left(2000);
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[DBMaintain::RunDBTool]%s %s exited with %d: %s",
-                 strProgram.toLocal8Bit().constData(), cmd.constData(), iCode, err.constData());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[DBMaintain::RunDBTool]%s %s exited with %d: %s",
+                    strProgram.toLocal8Bit().constData(), cmd.constData(), iCode, err.constData());
     }
     return iCode;
 }
