@@ -1,4 +1,5 @@
 #include "module/PreviewEx/PreviewStream.h"
+#include "module/Log/LogService.h"
 
 #include "module/InfoMgr/DeviceMgr/Channel.h"
 #include "module/InfoMgr/NVRMgr/SMS.h"
@@ -35,7 +36,8 @@ bool CPreviewStream::BeforPreview()
     try {
         if (!m_hStream.IsEmpty() && m_hStream->GetChannel()->IsEnabled())
             return true;
-    } catch (const CHandleException&) {
+    } catch (const CHandleException& e) {
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CPreviewStream::BeforPreview]Camera or channel went: %s", e.what());
     }
     return Fail(CErrorMgr::SUB_SELF, 24);
 }

@@ -39,8 +39,11 @@ int SMSRSCallBack(int, void* user, uint32_t type, uint8_t* data, uint32_t length
 {
     try {
         CRealStream::InputData(type == 0 ? 1u : 2u, data, length, user);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // A consumer's failure must not unwind into the stream library.
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][SMSRSCallBack]Stream data dropped: %s", e.what());
+    } catch (...) {
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][SMSRSCallBack]Stream data dropped: unknown failure");
     }
     return 0;
 }

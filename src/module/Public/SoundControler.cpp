@@ -1,4 +1,5 @@
 #include "module/Public/SoundControler.h"
+#include "module/Log/LogService.h"
 
 #include <mutex>
 
@@ -19,10 +20,12 @@ CSoundControler::~CSoundControler()
     {
         TakeSoundAway();
     }
-    catch (const CError&)
+    catch (const CError& e)
     {
         // An observer failed while hearing the end of the sound; at exit
-        // nobody is left to tell.
+        // nobody is left to tell but the log.
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CSoundControler::~CSoundControler]Observer failed: %s",
+                    e.m_strMessage.c_str());
     }
 }
 

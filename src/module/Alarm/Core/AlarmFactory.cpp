@@ -184,8 +184,9 @@ CHandle<CDevice> CAlarmFactoryV30::FindDevice(const std::string& strSerial)
         try {
             if (std::strncmp(it->second->GetDeviceData().Identifier, strSerial.c_str(), 256) == 0)
                 return it->second;
-        } catch (const CHandleException&) {
+        } catch (const CHandleException& e) {
             // removed meanwhile: look it up again
+            CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CAlarmFactoryV30::FindDevice]Cached device went: %s", e.what());
         }
     }
     CHandle<CDevice> hDevice = CSingleton<CDeviceMgr>::Instance()->FindDeviceBySN(strSerial);
