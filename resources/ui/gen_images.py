@@ -106,7 +106,7 @@ def dialog_frame(w, h, title_h, bar_h):
     if bar_h:
         img.rect(0, h - bar_h, w, h, BAR)
         img.rect(1, h - bar_h, w - 1, h - bar_h + 1, EDGE)
-    img.rect(0, title_h, w, title_h + 1, ACCENT)
+    img.rect(0, title_h - 1, w, title_h, ACCENT)
     for x in range(w):
         img.px[x] = list(EDGE)
         img.px[(h - 1) * w + x] = list(EDGE)
@@ -252,6 +252,24 @@ def loading_gif(path, size=48, frames=12):
         fh.write(out)
 
 
+def small_controls():
+    chevron = lines([(2.5, 3.5, 6, 7), (6, 7, 9.5, 3.5)], 1.6)
+    for name, colour in (("arrow.png", TEXT), ("arrow_disable.png", (120, 122, 128, 255))):
+        img = Image(12, 10)
+        img.shape(chevron, colour)
+        img.save("public/ComboBox/" + name)
+    box = round_rect(0.5, 0.5, 12.5, 12.5, 2)
+    inner = round_rect(1.5, 1.5, 11.5, 11.5, 1.5)
+    off = Image(13, 13)
+    off.shape(box, EDGE)
+    off.shape(inner, (30, 31, 35, 255))
+    off.save("public/CheckBox/unchecked.png")
+    on = Image(13, 13)
+    on.shape(box, ACCENT)
+    on.shape(lines([(3, 6.5, 5.5, 9), (5.5, 9, 10, 4)], 1.6), (255, 255, 255, 255))
+    on.save("public/CheckBox/checked.png")
+
+
 def main():
     dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
     dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
@@ -262,6 +280,7 @@ def main():
     slider_parts()
     list_hover()
     import_stream()
+    small_controls()
     loading_gif(os.path.join(OUT, "Loading.gif"))
 
 

@@ -75,6 +75,8 @@ void Ui_CUiSnapshotInfoWnd::setupUi(QWidget* pWidget)
     m_pLabelPath->setFrameShape(QFrame::NoFrame);
     m_pLabelPath->setOpenLinks(false);
     m_pLabelPath->setOpenExternalLinks(false);
+    m_pLabelPath->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pLabelPath->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     gridLayout->addWidget(m_pLabelPath, 1, 0);
 }
 
