@@ -11,6 +11,8 @@
 #include <QtTest>
 
 #include "ui/Public/Controls/Buttons.h"
+#include "ui/Public/Controls/ComboBoxes.h"
+#include "ui/Public/Controls/Sliders.h"
 #include "ui/Public/Controls/LineEdits.h"
 #include "ui/Public/Dialogs/InformationDlg.h"
 #include "ui/Public/Dialogs/WaitDialogs.h"
@@ -74,7 +76,7 @@ private slots:
         QWidget panel;
         panel.setObjectName(QStringLiteral("panel"));
         panel.setStyleSheet(QStringLiteral("QWidget#panel{background-color: rgb(43, 45, 50);}"));
-        panel.resize(420, 330);
+        panel.resize(420, 420);
         auto* pGrid = new QGridLayout(&panel);
         int row = 0;
         auto add = [&](const QString& strLabel, QWidget* pWidget) {
@@ -87,7 +89,7 @@ private slots:
         auto* pPassword = new CPasswordLineEdit(&panel);
         pPassword->setText(QStringLiteral("secret"));
         add(QStringLiteral("Password:"), pPassword);
-        auto* pCombo = new QComboBox(&panel);
+        auto* pCombo = new CComboBox(&panel);
         pCombo->addItems({QStringLiteral("Main stream"), QStringLiteral("Sub stream")});
         add(QStringLiteral("Stream:"), pCombo);
         auto* pButtons = new QWidget(&panel);
@@ -108,6 +110,16 @@ private slots:
         pBar->setTextVisible(false);
         pBar->setValue(60);
         add(QStringLiteral("Progress:"), pBar);
+        auto* pLevels = new CSlider(Qt::Horizontal, &panel);
+        pLevels->setRange(0, 100);
+        pLevels->SetTickStrings({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
+        pLevels->SetShowTicks(true);
+        pLevels->setValue(50);
+        pLevels->setMinimumHeight(30);
+        add(QStringLiteral("Sensitivity:"), pLevels);
+        auto* pSpeed = new CIntervalSlider(&panel);
+        pSpeed->Reset();
+        add(QStringLiteral("Speed:"), pSpeed);
         auto* pCheck = new QCheckBox(QStringLiteral("Enable alarm"), &panel);
         pCheck->setChecked(true);
         add(QString(), pCheck);
