@@ -270,6 +270,27 @@ def small_controls():
     on.save("public/CheckBox/checked.png")
 
 
+def search_parts():
+    clear = Image(16, 16)
+    clear.shape(lambda x, y: math.hypot(x - 8, y - 8) <= 7, (90, 94, 102, 255))
+    clear.shape(lines([(5.5, 5.5, 10.5, 10.5), (10.5, 5.5, 5.5, 10.5)], 1.5), (30, 31, 35, 255))
+    clear.save("public/lineEdit/EditClear.png")
+    for name, edge in (("SearchEdit.png", EDGE), ("SearchEditHover.png", ACCENT), ("SearchEditDisable.png", (55, 57, 62, 255))):
+        img = Image(12, 12, (30, 31, 35, 255))
+        img.rect(0, 0, 12, 2, edge)
+        img.rect(0, 10, 12, 12, edge)
+        img.rect(0, 0, 3, 12, edge)
+        img.rect(2, 2, 3, 10, (30, 31, 35, 255))
+        img.rect(0, 2, 2, 10, edge)
+        img.save("public/lineEdit/" + name)
+    for name, back in (("Search.png", (58, 61, 68, 255)), ("SearchHover.png", ACCENT)):
+        img = Image(23, 23)
+        img.shape(round_rect(0, 0, 23, 23, 2), back)
+        img.shape(lambda x, y: 3.2 <= math.hypot(x - 10, y - 10) <= 5, (235, 236, 240, 255))
+        img.shape(lines([(13.5, 13.5, 17.5, 17.5)], 2.0), (235, 236, 240, 255))
+        img.save("public/lineEdit/" + name)
+
+
 def main():
     dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
     dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
@@ -281,6 +302,7 @@ def main():
     list_hover()
     import_stream()
     small_controls()
+    search_parts()
     loading_gif(os.path.join(OUT, "Loading.gif"))
 
 

@@ -1,5 +1,7 @@
 #include "ui/Public/Controls/Buttons.h"
 
+#include <QPainter>
+#include <QPropertyAnimation>
 #include <QTimerEvent>
 
 CPushButton::CPushButton(QWidget* pParent) : QPushButton(pParent) {}
@@ -43,4 +45,40 @@ void CDelayButton::timerEvent(QTimerEvent* pEvent)
     }
     m_timer.stop();
     emit SignalDelayRelease();
+}
+
+CIconButton::CIconButton(QWidget* pParent) : QPushButton(pParent)
+{
+    setCursor(Qt::ArrowCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void CIconButton::SetPixmap(const QPixmap& pixmap)
+{
+    m_pixmap = pixmap;
+    update();
+}
+
+void CIconButton::SetIconOpacity(float fOpacity)
+{
+    m_fIconOpacity = fOpacity;
+    update();
+}
+
+void CIconButton::AnimateShow(bool bVisible)
+{
+    auto* pAnimation = new QPropertyAnimation(this, "m_fIconOpacity", this);
+    pAnimation->setDuration(kFadeMs);
+    pAnimation->setEndValue(bVisible ? 1.0f : 0.0f);
+    pAnimation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void CIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_bAutoHide)
+        painter.setOpacity(double(m_fIconOpacity));
+    const QPoint centre((width() - 1) / 2, (height() - 1) / 2);
+    const QRect rc(QPoint(centre.x() - m_pixmap.width() / 2, centre.y() - m_pixmap.height() / 2), m_pixmap.size());
+    painter.drawPixmap(rc, m_pixmap);
 }

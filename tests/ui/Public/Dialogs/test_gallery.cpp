@@ -13,6 +13,7 @@
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Controls/ComboBoxes.h"
 #include "ui/Public/Controls/Sliders.h"
+#include "ui/Public/Controls/TreeSearchBox.h"
 #include "ui/Public/Controls/LineEdits.h"
 #include "ui/Public/Dialogs/InformationDlg.h"
 #include "ui/Public/Dialogs/WaitDialogs.h"
@@ -76,13 +77,15 @@ private slots:
         QWidget panel;
         panel.setObjectName(QStringLiteral("panel"));
         panel.setStyleSheet(QStringLiteral("QWidget#panel{background-color: rgb(43, 45, 50);}"));
-        panel.resize(420, 420);
+        panel.resize(420, 450);
         auto* pGrid = new QGridLayout(&panel);
         int row = 0;
         auto add = [&](const QString& strLabel, QWidget* pWidget) {
             pGrid->addWidget(new QLabel(strLabel, &panel), row, 0);
             pGrid->addWidget(pWidget, row++, 1);
         };
+        auto* pSearch = new CLocationViewWidget(&panel);
+        add(QStringLiteral("Search:"), pSearch);
         auto* pEdit = new CValidateLineEdit(&panel);
         pEdit->setText(QStringLiteral("Lobby camera"));
         add(QStringLiteral("Name:"), pEdit);
