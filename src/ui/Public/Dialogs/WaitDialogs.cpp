@@ -12,6 +12,7 @@
 #include "ui/Public/Common/Validator.h"
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Controls/LineEdits.h"
+#include "ui/Public/Controls/PathComboBox.h"
 #include "ui/Public/Controls/ToolTip.h"
 
 namespace {
@@ -230,4 +231,53 @@ void CInputInfoDlg::keyPressEvent(QKeyEvent* pEvent)
     default:
         CBaseDialog::keyPressEvent(pEvent);
     }
+}
+
+// ---------------------------------------------------------------- log backup
+
+namespace CorvaneUiForMac {
+
+void Ui_UiLogBackup::setupUi(QWidget* pWidget)
+{
+    gridLayout = new QGridLayout(pWidget);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
+    const QMargins m = gridLayout->contentsMargins();
+    gridLayout->setContentsMargins(m.left(), 20, m.right(), 20);
+    label_2 = new QLabel(pWidget);
+    label_2->setObjectName(QStringLiteral("label_2"));
+    label_2->setSizePolicy(QSizePolicy::Fixed, label_2->sizePolicy().verticalPolicy());
+    label_2->setFixedHeight(22);
+    gridLayout->addWidget(label_2, 0, 0, 1, 2);
+    pBackcBox = new CPathComboBox(pWidget);
+    pBackcBox->setObjectName(QStringLiteral("pBackcBox"));
+    gridLayout->addWidget(pBackcBox, 1, 0, 1, 2);
+    label_2->setText(QCoreApplication::translate("CorvaneUiForMac::UiLogBackup", "File Path:"));
+}
+
+} // namespace CorvaneUiForMac
+
+CLogBackup::CLogBackup(QWidget* pParent) : CBaseDialog(pParent, true, true, true, false, true)
+{
+    m_form.setupUi(GetSetUpUiWidget());
+    SetTitle(tr("Backup Log"));
+    SetConfirmBtnText(tr("Backup"));
+    setFixedSize(300, 180);
+    SetShowCloseBtn(true);
+    SetOKBtnBehavior(false);
+    m_form.pBackcBox->SetPathTitle(tr("Select Log Backup File"));
+    m_form.pBackcBox->SetFileMode(QFileDialog::AnyFile);
+    m_form.pBackcBox->SetFilter(QStringLiteral("XML(*.xml)"));
+    connect(this, &CBaseDialog::ClickedOKBtnSig, this, &CLogBackup::OnAccepted);
+}
+
+void CLogBackup::OnAccepted()
+{
+    const QString strPath = m_form.pBackcBox->currentText();
+    if (!strPath.isEmpty())
+    {
+        emit SignalAccepted(strPath);
+        accept();
+        return;
+    }
+    CToolTip::showText(m_form.pBackcBox->mapToGlobal(QPoint(0, 0)), tr("File path cannot be empty."), this);
 }

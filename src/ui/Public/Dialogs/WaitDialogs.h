@@ -7,6 +7,7 @@
 
 #include "ui/Public/Dialogs/BaseDialog.h"
 
+class CPathComboBox;
 class CValidateLineEdit;
 class QLabel;
 class QMovie;
@@ -130,4 +131,36 @@ protected:
 
 private:
     CorvaneUiForMac::Ui_CInputInfoClass m_form;
+};
+
+namespace CorvaneUiForMac {
+
+class Ui_UiLogBackup
+{
+public:
+    QGridLayout* gridLayout;
+    QLabel* label_2;
+    CPathComboBox* pBackcBox;
+
+    void setupUi(QWidget* pWidget);
+};
+
+} // namespace CorvaneUiForMac
+
+// The file chooser for the XML file local logs are backed up into.
+class CLogBackup : public CBaseDialog
+{
+    Q_OBJECT
+public:
+    explicit CLogBackup(QWidget* pParent = nullptr);
+    CPathComboBox* PathBox() const { return m_form.pBackcBox; }
+
+signals:
+    void SignalAccepted(QString strPath);
+
+private slots:
+    void OnAccepted();
+
+private:
+    CorvaneUiForMac::Ui_UiLogBackup m_form;
 };

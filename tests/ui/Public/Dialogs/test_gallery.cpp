@@ -60,6 +60,9 @@ private slots:
         name.SetTitle(QStringLiteral("Add Group"));
         name.SetName(QStringLiteral("Front entrance"));
         Save(name, QStringLiteral("input_name"));
+
+        CLogBackup backup;
+        Save(backup, QStringLiteral("log_backup"));
     }
 
     void notices()

@@ -5,6 +5,7 @@
 
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Controls/LineEdits.h"
+#include "ui/Public/Controls/PathComboBox.h"
 #include "ui/Public/Controls/ToolTip.h"
 #include "ui/Public/Dialogs/WaitDialogs.h"
 #include "ui/Public/Dialogs/WarningDlg.h"
@@ -173,6 +174,62 @@ private slots:
         dlg.NameEdit()->clear();
         QTest::keyClicks(dlg.NameEdit(), QString(70, QLatin1Char('a')));
         QCOMPARE(dlg.NameEdit()->text().size(), 64);
+    }
+
+    void pathComboModes()
+    {
+        QStringList answer;
+        QList<int> modes;
+        CPathComboBox::SetFileChooser([&](QFileDialog::FileMode mode, QWidget*, const QString&, const QString&,
+                                          const QString&) {
+            modes << int(mode);
+            return answer;
+        });
+        QCOMPARE(CPathComboBox::FilterExtension(QStringLiteral("XML(*.xml)")), QStringLiteral(".xml"));
+        QCOMPARE(CPathComboBox::FilterExtension(QStringLiteral("Pictures(*.jpg *.bmp)")), QStringLiteral(".jpg"));
+        CPathComboBox box;
+        box.SetFileMode(QFileDialog::AnyFile);
+        box.SetFilter(QStringLiteral("XML(*.xml)"));
+        answer = QStringList{QStringLiteral("/tmp/logs")};
+        box.showPopup();
+        QCOMPARE(box.currentText(), QStringLiteral("/tmp/logs.xml"));
+        QCOMPARE(box.toolTip(), QStringLiteral("/tmp/logs.xml"));
+        answer = QStringList{QStringLiteral("/tmp/other.xml")};
+        box.showPopup();
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.currentText(), QStringLiteral("/tmp/other.xml"));
+        answer.clear();
+        box.showPopup();
+        QCOMPARE(box.currentText(), QStringLiteral("/tmp/other.xml"));
+        box.SetFileMode(QFileDialog::Directory);
+        answer = QStringList{QStringLiteral("/tmp/dir")};
+        box.showPopup();
+        QCOMPARE(box.currentText(), QStringLiteral("/tmp/dir/"));
+        QCOMPARE(box.PathTitle(), QStringLiteral("Select Directory"));
+        // Only the right-hand 23 pixels open the chooser.
+        box.resize(200, 24);
+        box.show();
+        const int nBefore = modes.size();
+        QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(20, 12));
+        QCOMPARE(modes.size(), nBefore);
+        CPathComboBox::SetFileChooser(nullptr);
+    }
+
+    void logBackup()
+    {
+        CLogBackup dlg;
+        QSignalSpy accepted(&dlg, &CLogBackup::SignalAccepted);
+        dlg.open();
+        dlg.findChild<CPushButton*>(QStringLiteral("m_pConfirmBtn"))->click();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(CToolTip::text(), QStringLiteral("File path cannot be empty."));
+        CToolTip::HideTipImmediately();
+        dlg.PathBox()->addItem(QStringLiteral("/tmp/backup.xml"));
+        dlg.findChild<CPushButton*>(QStringLiteral("m_pConfirmBtn"))->click();
+        QCOMPARE(accepted.count(), 1);
+        QCOMPARE(accepted.at(0).at(0).toString(), QStringLiteral("/tmp/backup.xml"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.findChild<CPushButton*>(QStringLiteral("m_pConfirmBtn"))->text(), QStringLiteral("Backup"));
     }
 };
 
