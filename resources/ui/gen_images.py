@@ -291,6 +291,22 @@ def search_parts():
         img.save("public/lineEdit/" + name)
 
 
+def volume_parts():
+    bg = Image(12, 12, (30, 31, 35, 255))
+    bg.rect(0, 0, 12, 1, EDGE)
+    bg.rect(0, 11, 12, 12, EDGE)
+    bg.rect(0, 0, 1, 12, EDGE)
+    bg.rect(11, 0, 12, 12, EDGE)
+    bg.save("public/Volume/VolumeBg.png")
+    groove = Image(6, 12)
+    groove.shape(round_rect(1, 0, 5, 12, 2), (70, 74, 82, 255))
+    groove.save("public/Volume/VolumeGroove.png")
+    for name, colour in (("VolumeThumb.png", (245, 246, 248, 255)), ("VolumeThumbPress.png", ACCENT_LIGHT)):
+        thumb = Image(16, 19)
+        thumb.shape(lambda x, y: math.hypot(x - 8, y - 9.5) <= 5.5, colour)
+        thumb.save("public/Volume/" + name)
+
+
 def main():
     dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
     dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
@@ -303,6 +319,7 @@ def main():
     import_stream()
     small_controls()
     search_parts()
+    volume_parts()
     loading_gif(os.path.join(OUT, "Loading.gif"))
 
 
