@@ -307,6 +307,14 @@ def volume_parts():
         thumb.save("public/Volume/" + name)
 
 
+def rank_buttons():
+    for name, fill, edge in (("button.png", (58, 61, 68, 255), (78, 82, 90, 255)), ("button_hover.png", ACCENT, ACCENT_LIGHT)):
+        img = Image(24, 24)
+        img.shape(round_rect(0, 0, 24, 24, 3), edge)
+        img.shape(round_rect(1, 1, 23, 23, 2.5), fill)
+        img.save("button/" + name)
+
+
 def main():
     dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
     dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
@@ -320,6 +328,7 @@ def main():
     small_controls()
     search_parts()
     volume_parts()
+    rank_buttons()
     loading_gif(os.path.join(OUT, "Loading.gif"))
 
 

@@ -3,7 +3,13 @@
 
 #include <QBasicTimer>
 #include <QPixmap>
+#include <QFrame>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVariant>
+
+class QGridLayout;
 
 // Reports the mouse entering and leaving, before the standard handling.
 class CPushButton : public QPushButton
@@ -69,4 +75,63 @@ private:
     float m_fIconOpacity = 1.0f;
     bool m_bAutoHide = false;
     QPixmap m_pixmap;
+};
+
+// Three buttons "Low", "Middle", "High" selecting a rank 1 to 3.
+class CRankButton : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit CRankButton(QWidget* pParent = nullptr);
+    bool SetRank(unsigned int uRank);
+    unsigned int GetRank() const { return m_uRank; }
+    void SetRankText(const QString& strLow, const QString& strMiddle, const QString& strHigh);
+    CPushButton* Button(int n) const { return m_pButtons[n]; }
+
+signals:
+    void ClickRank(unsigned int uRank);
+    void RankChanged(unsigned int uRank);
+
+private slots:
+    void ClickRank1Btn();
+    void ClickRank2Btn();
+    void ClickRank3Btn();
+
+private:
+    CPushButton* m_pButtons[3];
+    QGridLayout* m_pLayout;
+    unsigned int m_uRank = 1;
+};
+
+// Clicks at most once per interval while throttling is on.
+class CToolButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit CToolButton(QWidget* pParent = nullptr);
+    void SetClickIntervalEnable(bool bEnable) { m_bThrottle = bEnable; }
+    void SetClickInterval(int nMs) { m_nIntervalMs = nMs; }
+
+protected:
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void timerEvent(QTimerEvent* pEvent) override;
+
+private:
+    bool m_bThrottle = false;
+    int m_nIntervalMs = 0;
+    QBasicTimer m_timer;
+};
+
+// A tool button carrying one user value.
+class CUserToolButton : public QToolButton
+{
+    Q_OBJECT
+public:
+    explicit CUserToolButton(QWidget* pParent = nullptr) : QToolButton(pParent) {}
+    void SetData(const QVariant& value) { m_data = value; }
+    QVariant GetData() const { return m_data; }
+
+private:
+    QVariant m_data;
 };
