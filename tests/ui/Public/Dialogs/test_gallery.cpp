@@ -12,6 +12,7 @@
 
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Controls/ComboBoxes.h"
+#include "ui/Public/Controls/PageInfo.h"
 #include "ui/Public/Controls/Sliders.h"
 #include "ui/Public/Controls/TreeSearchBox.h"
 #include "ui/Public/Controls/LineEdits.h"
@@ -80,7 +81,7 @@ private slots:
         QWidget panel;
         panel.setObjectName(QStringLiteral("panel"));
         panel.setStyleSheet(QStringLiteral("QWidget#panel{background-color: rgb(43, 45, 50);}"));
-        panel.resize(420, 450);
+        panel.resize(440, 520);
         auto* pGrid = new QGridLayout(&panel);
         int row = 0;
         auto add = [&](const QString& strLabel, QWidget* pWidget) {
@@ -126,6 +127,14 @@ private slots:
         auto* pSpeed = new CIntervalSlider(&panel);
         pSpeed->Reset();
         add(QStringLiteral("Speed:"), pSpeed);
+        auto* pRank = new CRankButton(&panel);
+        pRank->SetRank(2);
+        pRank->setFixedHeight(24);
+        add(QStringLiteral("Quality:"), pRank);
+        auto* pPages = new CPageInfo(&panel);
+        pPages->SetPageInfo(25);
+        pPages->ShowSelectedPage(3);
+        add(QStringLiteral("Pages:"), pPages);
         auto* pCheck = new QCheckBox(QStringLiteral("Enable alarm"), &panel);
         pCheck->setChecked(true);
         add(QString(), pCheck);
