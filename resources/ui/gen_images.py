@@ -315,6 +315,25 @@ def rank_buttons():
         img.save("button/" + name)
 
 
+def photo_browser_parts():
+    for side in ("left", "right"):
+        for suffix, colour in (("", TEXT), ("_hover", ACCENT_LIGHT)):
+            img = Image(27, 42, (36, 38, 42, 255))
+            if side == "left":
+                arrow = lines([(16, 13, 10, 21), (10, 21, 16, 29)], 2.0)
+            else:
+                arrow = lines([(11, 13, 17, 21), (17, 21, 11, 29)], 2.0)
+            img.shape(arrow, colour)
+            img.save("public/PhotoBrowser/Photo-%s-btn%s.png" % (side, suffix))
+    Image(4, 43, (24, 25, 28, 255)).save("public/PhotoBrowser/PhotoBrowser_bg_left.png")
+    Image(8, 43, (30, 31, 35, 255)).save("public/PhotoBrowser/PhotoBrowser_bg_mid.png")
+    Image(4, 43, (24, 25, 28, 255)).save("public/PhotoBrowser/PhotoBrowser_bg_right.png")
+    cam = Image(30, 20)
+    cam.shape(round_rect(2, 4, 20, 16, 2), (88, 166, 220, 255))
+    cam.shape(lambda x, y: x >= 21 and x <= 28 and abs(y - 10) <= (x - 21) * 0.7 + 2, (88, 166, 220, 255))
+    cam.save("MainView/Preview/Switchcamera.png")
+
+
 def main():
     dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
     dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
@@ -329,6 +348,7 @@ def main():
     search_parts()
     volume_parts()
     rank_buttons()
+    photo_browser_parts()
     loading_gif(os.path.join(OUT, "Loading.gif"))
 
 
