@@ -1,4 +1,5 @@
 #include "ui/Public/Common/UiUtility.h"
+#include "ui/Public/Common/ScreenAdapter.h"
 
 #include <QApplication>
 #include <QFile>
@@ -6,7 +7,6 @@
 #include <QLocale>
 #include <QMimeData>
 #include <QPixmapCache>
-#include <QScreen>
 #include <QUrl>
 #include <QWidget>
 
@@ -28,10 +28,7 @@ QRegion Band(int nLeft, int nTop, int nRight, int nBottom)
 
 QList<QRect> AvailableAreas()
 {
-    QList<QRect> areas;
-    for (const QScreen* pScreen : QGuiApplication::screens())
-        areas << pScreen->availableGeometry();
-    return areas;
+    return Screens().AvailableAreas();
 }
 
 // Squared distance from a point to a rectangle (0 inside).

@@ -1,0 +1,356 @@
+#!/usr/bin/env python3
+"""Draws the client's dialog, title-bar, progress, slider and list artwork.
+
+Plain Python (zlib only) so that any machine can regenerate the pictures:
+    python3 resources/ui/gen_images.py
+writes resources/ui/images/... next to this script. The PNGs are kept in the
+repository; run this again after changing a colour or a shape.
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "images")
+
+# One palette for the whole client: dark panels, a lighter title strip, one
+# blue accent.
+BODY = (43, 45, 50, 255)
+TITLE = (30, 31, 35, 255)
+BAR = (36, 38, 42, 255)
+EDGE = (70, 74, 82, 255)
+ACCENT = (47, 125, 225, 255)
+ACCENT_LIGHT = (96, 160, 240, 255)
+TEXT = (220, 222, 226, 255)
+GROOVE = (24, 25, 28, 255)
+TRANSPARENT = (0, 0, 0, 0)
+
+
+class Image:
+    def __init__(self, w, h, fill=TRANSPARENT):
+        self.w, self.h = w, h
+        self.px = [list(fill) for _ in range(w * h)]
+
+    def blend(self, x, y, rgba, cover=1.0):
+        if not (0 <= x < self.w and 0 <= y < self.h) or cover <= 0:
+            return
+        a = rgba[3] / 255.0 * min(cover, 1.0)
+        d = self.px[y * self.w + x]
+        da = d[3] / 255.0
+        oa = a + da * (1 - a)
+        if oa <= 0:
+            self.px[y * self.w + x] = [0, 0, 0, 0]
+            return
+        for i in range(3):
+            d[i] = int(round((rgba[i] * a + d[i] * da * (1 - a)) / oa))
+        d[3] = int(round(oa * 255))
+
+    def rect(self, x0, y0, x1, y1, rgba):
+        """Fills columns x0..x1-1 and rows y0..y1-1."""
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.px[y * self.w + x] = list(rgba)
+
+    def shape(self, inside, rgba, ss=4):
+        """Anti-aliased fill of every pixel whose samples satisfy inside(x, y)."""
+        for y in range(self.h):
+            for x in range(self.w):
+                n = 0
+                for sy in range(ss):
+                    for sx in range(ss):
+                        if inside(x + (sx + 0.5) / ss, y + (sy + 0.5) / ss):
+                            n += 1
+                if n:
+                    self.blend(x, y, rgba, n / (ss * ss))
+
+    def save(self, rel):
+        path = os.path.join(OUT, rel)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        raw = b"".join(b"\x00" + bytes(v for p in self.px[y * self.w:(y + 1) * self.w] for v in p)
+                       for y in range(self.h))
+
+        def chunk(tag, data):
+            c = struct.pack(">I", len(data)) + tag + data
+            return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        png += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(png)
+
+
+def seg_dist(px, py, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / float(dx * dx + dy * dy)))
+    return math.hypot(px - (ax + t * dx), py - (ay + t * dy))
+
+
+def lines(segs, width):
+    return lambda x, y: any(seg_dist(x, y, *s) <= width / 2.0 for s in segs)
+
+
+def round_rect(x0, y0, x1, y1, r):
+    def inside(x, y):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        cx = min(max(x, x0 + r), x1 - r)
+        cy = min(max(y, y0 + r), y1 - r)
+        return math.hypot(x - cx, y - cy) <= r
+    return inside
+
+
+def dialog_frame(w, h, title_h, bar_h):
+    img = Image(w, h, BODY)
+    img.rect(0, 0, w, title_h, TITLE)
+    if bar_h:
+        img.rect(0, h - bar_h, w, h, BAR)
+        img.rect(1, h - bar_h, w - 1, h - bar_h + 1, EDGE)
+    img.rect(0, title_h - 1, w, title_h, ACCENT)
+    for x in range(w):
+        img.px[x] = list(EDGE)
+        img.px[(h - 1) * w + x] = list(EDGE)
+    for y in range(h):
+        img.px[y * w] = list(EDGE)
+        img.px[y * w + w - 1] = list(EDGE)
+    return img
+
+
+def title_icons():
+    close = lines([(6, 6, 14, 14), (14, 6, 6, 14)], 1.8)
+    for name, colour, back in (("close.png", TEXT, None), ("close_hover.png", (255, 255, 255, 255), (200, 50, 50, 255))):
+        img = Image(20, 20)
+        if back:
+            img.shape(round_rect(1, 1, 19, 19, 3), back)
+        img.shape(close, colour)
+        img.save("title/" + name)
+    full = Image(20, 20)
+    full.shape(lambda x, y: (4 <= x <= 16 and 5 <= y <= 15) and not (5.5 <= x <= 14.5 and 7.5 <= y <= 13.5), TEXT)
+    full.save("title/full-screen.png")
+    back = Image(20, 20)
+    back.shape(lambda x, y: (7 <= x <= 16 and 4 <= y <= 12) and not (8.5 <= x <= 14.5 and 6.5 <= y <= 10.5), TEXT)
+    back.shape(lambda x, y: (4 <= x <= 13 and 8 <= y <= 16) and not (5.5 <= x <= 11.5 and 10.5 <= y <= 14.5), TEXT)
+    back.save("title/back.png")
+
+
+def player_icons():
+    cif = Image(30, 20)
+    cif.shape(lambda x, y: (9 <= x <= 21 and 5 <= y <= 15) and not (10.5 <= x <= 19.5 and 6.5 <= y <= 13.5), TEXT)
+    cif.save("Player/Cif.png")
+    four = Image(30, 20)
+    four.shape(lambda x, y: (6 <= x <= 24 and 3 <= y <= 17) and not ((7.5 <= x <= 14.3 or 15.7 <= x <= 22.5)
+                                                                      and (4.5 <= y <= 9.3 or 10.7 <= y <= 15.5)), TEXT)
+    four.save("Player/4cif.png")
+
+
+def info_icon():
+    img = Image(48, 48)
+    img.shape(lambda x, y: math.hypot(x - 24, y - 24) <= 21, ACCENT)
+    img.shape(lambda x, y: math.hypot(x - 24, y - 14.5) <= 3.2, (255, 255, 255, 255))
+    img.shape(round_rect(21.2, 20, 26.8, 36, 1.5), (255, 255, 255, 255))
+    img.save("Dialog/Info.png")
+
+
+def progress_parts():
+    h = 12
+    left = Image(6, h)
+    left.shape(round_rect(0, 0, 12, h, 5), GROOVE)
+    left.save("public/ProgressBar/ProgressBarLeft.png")
+    mid = Image(4, h, GROOVE)
+    mid.save("public/ProgressBar/ProgressBar.png")
+    right = Image(6, h)
+    right.shape(round_rect(-6, 0, 6, h, 5), GROOVE)
+    right.save("public/ProgressBar/ProgressBarRight.png")
+    lc = Image(6, h)
+    lc.shape(round_rect(0, 0, 12, h, 5), ACCENT)
+    lc.save("public/ProgressBar/ProgressBarLeftChunk.png")
+    chunk = Image(4, h)
+    for y in range(h):
+        t = y / (h - 1.0)
+        c = tuple(int(ACCENT_LIGHT[i] * (1 - t) + ACCENT[i] * t) for i in range(3)) + (255,)
+        chunk.rect(0, y, 4, y + 1, c)
+    chunk.save("public/ProgressBar/ProgressBarChunk.png")
+    rc = Image(6, h)
+    rc.shape(round_rect(-6, 0, 6, h, 5), ACCENT)
+    rc.save("public/ProgressBar/ProgressBarRightChunk.png")
+
+
+def slider_parts():
+    Image(8, 4, (70, 74, 82, 255)).save("public/Slider/RightSlider.png")
+    Image(8, 4, ACCENT).save("public/Slider/LeftSlider.png")
+    knob = Image(13, 10)
+    knob.shape(lambda x, y: math.hypot(x - 6.5, y - 5) <= 4.8, (245, 246, 248, 255))
+    knob.shape(lambda x, y: math.hypot(x - 6.5, y - 5) <= 2.2, ACCENT)
+    knob.save("public/Slider/RadiobtnOff.png")
+
+
+def list_hover():
+    img = Image(16, 16)
+    for y in range(16):
+        t = y / 15.0
+        c = tuple(int((60, 110, 190)[i] * (1 - t) + (40, 86, 160)[i] * t) for i in range(3)) + (255,)
+        img.rect(0, y, 16, y + 1, c)
+    img.save("ControlPanel/ListView-hover.png")
+
+
+def import_stream():
+    img = Image(64, 48, (20, 20, 22, 255))
+    img.shape(round_rect(14, 14, 40, 34, 3), (90, 94, 102, 255))
+    img.shape(lambda x, y: x >= 41 and x <= 52 and abs(y - 24) <= (x - 41) * 0.8 + 3, (90, 94, 102, 255))
+    img.save("Import/importStream.png")
+
+
+def loading_gif(path, size=48, frames=12):
+    """An animated ring of dots; GIF with a fixed palette, codes sent uncompressed."""
+    palette = [(0, 0, 0)] * 256
+    base, hi = (70, 74, 82), (96, 160, 240)
+    for i in range(16):
+        t = i / 15.0
+        palette[i + 1] = tuple(int(base[k] * (1 - t) + hi[k] * t) for k in range(3))
+    palette[0] = BODY[:3]
+    out = bytearray(b"GIF89a" + struct.pack("<HHBBB", size, size, 0xF7, 0, 0))
+    for c in palette:
+        out += bytes(c)
+    out += b"\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00"
+    for f in range(frames):
+        pix = [0] * (size * size)
+        for d in range(8):
+            ang = 2 * math.pi * d / 8
+            cx, cy = size / 2 + math.cos(ang) * size * 0.32, size / 2 + math.sin(ang) * size * 0.32
+            level = 1 + int(15 * (((d - f * 8 / frames) % 8) / 7.0))
+            for y in range(size):
+                for x in range(size):
+                    if math.hypot(x + 0.5 - cx, y + 0.5 - cy) <= size * 0.08:
+                        pix[y * size + x] = level
+        out += b"\x21\xF9\x04\x00" + struct.pack("<H", 8) + b"\x00\x00"
+        out += b"\x2C" + struct.pack("<HHHHB", 0, 0, size, size, 0)
+        # LZW with a minimum code size of 8: a clear code before each run of
+        # 254 literals keeps every code 9 bits wide.
+        codes, bits, nbits = [], 0, 0
+        data = bytearray()
+        for i, p in enumerate(pix):
+            if i % 254 == 0:
+                codes.append(256)
+            codes.append(p)
+        codes.append(257)
+        for c in codes:
+            bits |= c << nbits
+            nbits += 9
+            while nbits >= 8:
+                data.append(bits & 0xFF)
+                bits >>= 8
+                nbits -= 8
+        if nbits:
+            data.append(bits & 0xFF)
+        out += b"\x08"
+        for i in range(0, len(data), 255):
+            block = data[i:i + 255]
+            out += bytes([len(block)]) + block
+        out += b"\x00"
+    out += b"\x3B"
+    with open(path, "wb") as fh:
+        fh.write(out)
+
+
+def small_controls():
+    chevron = lines([(2.5, 3.5, 6, 7), (6, 7, 9.5, 3.5)], 1.6)
+    for name, colour in (("arrow.png", TEXT), ("arrow_disable.png", (120, 122, 128, 255))):
+        img = Image(12, 10)
+        img.shape(chevron, colour)
+        img.save("public/ComboBox/" + name)
+    box = round_rect(0.5, 0.5, 12.5, 12.5, 2)
+    inner = round_rect(1.5, 1.5, 11.5, 11.5, 1.5)
+    off = Image(13, 13)
+    off.shape(box, EDGE)
+    off.shape(inner, (30, 31, 35, 255))
+    off.save("public/CheckBox/unchecked.png")
+    on = Image(13, 13)
+    on.shape(box, ACCENT)
+    on.shape(lines([(3, 6.5, 5.5, 9), (5.5, 9, 10, 4)], 1.6), (255, 255, 255, 255))
+    on.save("public/CheckBox/checked.png")
+
+
+def search_parts():
+    clear = Image(16, 16)
+    clear.shape(lambda x, y: math.hypot(x - 8, y - 8) <= 7, (90, 94, 102, 255))
+    clear.shape(lines([(5.5, 5.5, 10.5, 10.5), (10.5, 5.5, 5.5, 10.5)], 1.5), (30, 31, 35, 255))
+    clear.save("public/lineEdit/EditClear.png")
+    for name, edge in (("SearchEdit.png", EDGE), ("SearchEditHover.png", ACCENT), ("SearchEditDisable.png", (55, 57, 62, 255))):
+        img = Image(12, 12, (30, 31, 35, 255))
+        img.rect(0, 0, 12, 2, edge)
+        img.rect(0, 10, 12, 12, edge)
+        img.rect(0, 0, 3, 12, edge)
+        img.rect(2, 2, 3, 10, (30, 31, 35, 255))
+        img.rect(0, 2, 2, 10, edge)
+        img.save("public/lineEdit/" + name)
+    for name, back in (("Search.png", (58, 61, 68, 255)), ("SearchHover.png", ACCENT)):
+        img = Image(23, 23)
+        img.shape(round_rect(0, 0, 23, 23, 2), back)
+        img.shape(lambda x, y: 3.2 <= math.hypot(x - 10, y - 10) <= 5, (235, 236, 240, 255))
+        img.shape(lines([(13.5, 13.5, 17.5, 17.5)], 2.0), (235, 236, 240, 255))
+        img.save("public/lineEdit/" + name)
+
+
+def volume_parts():
+    bg = Image(12, 12, (30, 31, 35, 255))
+    bg.rect(0, 0, 12, 1, EDGE)
+    bg.rect(0, 11, 12, 12, EDGE)
+    bg.rect(0, 0, 1, 12, EDGE)
+    bg.rect(11, 0, 12, 12, EDGE)
+    bg.save("public/Volume/VolumeBg.png")
+    groove = Image(6, 12)
+    groove.shape(round_rect(1, 0, 5, 12, 2), (70, 74, 82, 255))
+    groove.save("public/Volume/VolumeGroove.png")
+    for name, colour in (("VolumeThumb.png", (245, 246, 248, 255)), ("VolumeThumbPress.png", ACCENT_LIGHT)):
+        thumb = Image(16, 19)
+        thumb.shape(lambda x, y: math.hypot(x - 8, y - 9.5) <= 5.5, colour)
+        thumb.save("public/Volume/" + name)
+
+
+def rank_buttons():
+    for name, fill, edge in (("button.png", (58, 61, 68, 255), (78, 82, 90, 255)), ("button_hover.png", ACCENT, ACCENT_LIGHT)):
+        img = Image(24, 24)
+        img.shape(round_rect(0, 0, 24, 24, 3), edge)
+        img.shape(round_rect(1, 1, 23, 23, 2.5), fill)
+        img.save("button/" + name)
+
+
+def photo_browser_parts():
+    for side in ("left", "right"):
+        for suffix, colour in (("", TEXT), ("_hover", ACCENT_LIGHT)):
+            img = Image(27, 42, (36, 38, 42, 255))
+            if side == "left":
+                arrow = lines([(16, 13, 10, 21), (10, 21, 16, 29)], 2.0)
+            else:
+                arrow = lines([(11, 13, 17, 21), (17, 21, 11, 29)], 2.0)
+            img.shape(arrow, colour)
+            img.save("public/PhotoBrowser/Photo-%s-btn%s.png" % (side, suffix))
+    Image(4, 43, (24, 25, 28, 255)).save("public/PhotoBrowser/PhotoBrowser_bg_left.png")
+    Image(8, 43, (30, 31, 35, 255)).save("public/PhotoBrowser/PhotoBrowser_bg_mid.png")
+    Image(4, 43, (24, 25, 28, 255)).save("public/PhotoBrowser/PhotoBrowser_bg_right.png")
+    cam = Image(30, 20)
+    cam.shape(round_rect(2, 4, 20, 16, 2), (88, 166, 220, 255))
+    cam.shape(lambda x, y: x >= 21 and x <= 28 and abs(y - 10) <= (x - 21) * 0.7 + 2, (88, 166, 220, 255))
+    cam.save("MainView/Preview/Switchcamera.png")
+
+
+def main():
+    dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
+    dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
+    title_icons()
+    player_icons()
+    info_icon()
+    progress_parts()
+    slider_parts()
+    list_hover()
+    import_stream()
+    small_controls()
+    search_parts()
+    volume_parts()
+    rank_buttons()
+    photo_browser_parts()
+    loading_gif(os.path.join(OUT, "Loading.gif"))
+
+
+if __name__ == "__main__":
+    main()
