@@ -226,3 +226,25 @@ TEST_F(RemoteStreamTest, FailedMountsFallBackToTheDeviceAndUsesAreGivenBack)
     EXPECT_EQ(DriveMapper().UseCount(kShare), 0);
     EXPECT_FALSE(m_stream.IsRunning());
 }
+
+TEST_F(RemoteStreamTest, ByFileNamePlaysTheWholeFile)
+{
+    const auto history = OrbNetSim::RecordHistory("PB-0001", 2);
+    ASSERT_FALSE(history.empty());
+    const auto& h = history[history.size() / 2];
+    auto file = std::make_shared<CDVRContinuousFile>(h.name, h.size, static_cast<int32_t>(h.begin),
+                                                     static_cast<int32_t>(h.end), h.type, false);
+    ASSERT_TRUE(m_stream.StartByFileName(file, m_login));
+    ASSERT_TRUE(WaitFor([&] { return !m_sink.Times().empty(); }));
+    EXPECT_EQ(m_sink.Times().front(), h.begin);
+    m_stream.Stop();
+    const size_t received = m_sink.Times().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(m_sink.Times().size(), received) << "nothing after the stop";
+
+    EXPECT_FALSE(m_stream.StartByFileName(std::make_shared<CDVREventFile>(h.begin, h.end), m_login));
+    EXPECT_EQ(m_stream.GetLastErrorCode(), CErrorMgr::CreateErrorCode(3, 0, 8));
+    auto unknown = std::make_shared<CDVRContinuousFile>("ch02_01_19990101000000", 0, 0, 1, 0, false);
+    EXPECT_FALSE(m_stream.StartByFileName(unknown, m_login));
+    EXPECT_EQ(m_stream.GetLastErrorCode(), CErrorMgr::CreateErrorCode(3, 1, 33));
+}
