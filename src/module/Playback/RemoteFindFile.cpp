@@ -239,6 +239,7 @@ template <class Cond>
 bool CRemoteFindFile::PagedSearch(int userID, Cond& cond, bool nvr, int32_t begin)
 {
     FileList page;
+    int32_t pageStart = begin;
     for (;;) {
         std::size_t skipped = 0;
         const bool ok = FindFileOnce(page, &skipped, userID, cond, nvr, begin);
@@ -261,7 +262,11 @@ bool CRemoteFindFile::PagedSearch(int userID, Cond& cond, bool nvr, int32_t begi
         m_files.insert(m_files.end(), first, page.end());
         if (page.size() + skipped < kSearchPageLimit)
             return true;
-        cond.struStartTime = ToOrbTime(m_files.back()->GetEndTime());
+        // A full page that does not move the start on would be asked for forever.
+        if (m_files.empty() || m_files.back()->GetEndTime() <= pageStart)
+            return true;
+        pageStart = m_files.back()->GetEndTime();
+        cond.struStartTime = ToOrbTime(pageStart);
     }
 }
 
