@@ -142,6 +142,7 @@ void CPlayStream::Stop()
 {
     if (!m_bOpen.load())
         return;
+    StopClips();
     CloseSound();
     // Cleared first: a feeding thread waiting for buffer space gives up.
     m_bOpen = false;
@@ -173,6 +174,10 @@ int CPlayStream::InputStreamData(const uint8_t* pData, uint32_t dwLength)
         Kivo_Sleep(InputRetryMs);
     }
     AppendHistory(pData, dwLength);
+    {
+        std::lock_guard<Kivo_Mutex> lock(m_clipMutex);
+        ClipsStream(pData, dwLength);
+    }
     return 0;
 }
 

@@ -9,7 +9,9 @@
 // the display callback runs on the player library's thread.
 #pragma once
 
+#include "module/InfoMgr/DataProcess/ClipFileDataProcess.h"
 #include "module/InfoMgr/DataProcess/SnapshotFileDataProcess.h"
+#include "module/Playback/StorageStream.h"
 #include "module/Public/EngineObserver.h"
 #include "module/Public/Error.h"
 #include "platform/kivo/Kivo.h"
@@ -90,6 +92,18 @@ public:
     // Read by the owner after a successful Snapshot.
     tagSnapshotFileData m_struLastSnapshot;
 
+    // Clips (file mode): from the first start packet of the play history
+    // on, split at the next start packet beyond the split size. begin: start
+    // of the played file in seconds, -1 unknown. Each finished file is
+    // reported with state 1 (record in m_struLastClip), a failure with 2.
+    bool StartClips(const ClipParam& param, int32_t begin);
+    void StopClips();
+    bool IsClipping() const { return m_bClipping; }
+    tagClipFileData m_struLastClip;
+    std::string m_strLastClipPath;
+    // 1 GiB; tests make it smaller.
+    static void SetClipSplitSize(uint32_t bytes) { s_uClipSplitSize = bytes; }
+
     bool IsOpen() const { return m_bOpen.load(); }
     // A feeding thread blocked on a full player returns (the owner is leaving).
     void SetNonBlocking(bool bNonBlocking) { m_bNonBlocking = bNonBlocking; }
@@ -108,6 +122,10 @@ private:
     bool PlayerFail() { return Fail(CErrorMgr::SUB_PLAYER, Lumora_GetLastError(m_nPort)); }
     bool RenderPrivate(int type, bool on);
     void AppendHistory(const uint8_t* pData, uint32_t dwLength);
+    void ClipsStream(const uint8_t* pData, uint32_t dwLength);
+    bool FinishClipFile();
+    void EndClip(bool notify);
+    void CloseClipAnalysis();
 
     int m_nPort = -1;
     std::atomic<bool> m_bOpen{false};
@@ -126,6 +144,19 @@ private:
     std::vector<uint8_t> m_history;   // ring of HistorySize bytes
     size_t m_historyNext = 0;         // where the next byte goes
     bool m_historyFull = false;
+
+    // Clip state, under m_clipMutex.
+    static uint32_t s_uClipSplitSize;
+    bool m_bClipping = false;
+    uint32_t m_uClipBytes = 0;
+    int m_hClipAnalysis = -1;
+    CStorageStream m_clipWriter;
+    ClipParam m_clipParam;
+    std::string m_strClipFolder;
+    std::string m_strClipBaseName;    // working name without times
+    std::string m_strClipName;
+    std::string m_strClipPath;
+    time_t m_tClipStart = 0;
 
     // Snapshot hand-over with the display callback.
     std::mutex m_snapMutex;
