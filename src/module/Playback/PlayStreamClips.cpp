@@ -87,7 +87,7 @@ bool CPlayStream::StartClips(const ClipParam& param, int32_t begin)
     if (handle == -1)
         return Fail(CErrorMgr::SUB_SELF, 20);
     if (!ParsoraOpenStreamEx(handle, m_header))
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CPlayStream::StartClips]failed to ParsoraOpenStreamEx");
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CPlayStream::StartClips]failed to ParsoraOpenStreamEx");
     std::string date = begin != -1 ? ClipTime(begin, "%Y%m%d", "00000000") : std::string();
 
     // The clip starts at the first start packet of the history.
@@ -230,8 +230,8 @@ bool CPlayStream::FinishClipFile()
     CPlaybackLocal local;
     if (!local.StartPlay(m_strClipPath, nullptr)) {
         local.StopPlay();
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CPlayStream::StopClips]failed to play the clip file: %s",
-                 m_strClipPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CPlayStream::StopClips]failed to play the clip file: %s",
+                    m_strClipPath.c_str());
         NotifyObservers(StateClipFailed);
         return false;
     }
@@ -243,15 +243,14 @@ bool CPlayStream::FinishClipFile()
     const std::string stem = finalPath.substr(0, finalPath.size() - 4);
     const std::string coverPath = stem + ".jpg";
     if (!local.Snapshot(coverPath)) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CPlayStream::StopClips]抓图失败：%s", coverPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CPlayStream::StopClips]抓图失败：%s", coverPath.c_str());
         local.StopPlay();
         NotifyObservers(StateClipFailed);
         return false;
     }
     local.StopPlay();
     if (Kivo_RenameFile(m_strClipPath.c_str(), finalPath.c_str()) != 0) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CPlayStream::StopClips]failed to rename %s",
-                 m_strClipPath.c_str());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CPlayStream::StopClips]failed to rename %s", m_strClipPath.c_str());
         NotifyObservers(StateClipFailed);
         return false;
     }

@@ -104,8 +104,8 @@ std::string CNetworkDriveMapper::CreateNetworkDrive(const std::string& share)
         // A folder left by an earlier mount is used again.
         const bool exists = Kivo_PathStat(candidate.c_str(), &info) == 0 && info.type == KIVO_FILE_TYPE_DIR;
         if (!exists && Kivo_MakeDir(candidate.c_str()) == -1) {
-            WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[qz][CNetworkDriveMapper::CreateNetworkDrive]创建磁盘目录[%s]失败",
-                     candidate.c_str());
+            CORVANE_LOG(LOG_LEVEL_INF, "[qz][CNetworkDriveMapper::CreateNetworkDrive]创建磁盘目录[%s]失败",
+                        candidate.c_str());
         } else {
             const size_t slash = share.find('/');
             const std::string host = share.substr(0, slash);
@@ -142,8 +142,8 @@ void CNetworkDriveMapper::CancelUnused()
         MapCancelLocalTarget(it->second.strFolder.c_str(), 1);
         // The mount point is a folder: removed as one.
         if (Kivo_RemoveDir(it->second.strFolder.c_str()) == -1)
-            WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__, "[qz][CNetworkDriveMapper::CancelUnused]删除磁盘目录[%s]失败",
-                     it->second.strFolder.c_str());
+            CORVANE_LOG(LOG_LEVEL_INF, "[qz][CNetworkDriveMapper::CancelUnused]删除磁盘目录[%s]失败",
+                        it->second.strFolder.c_str());
         m_drives.erase(it);
         return;
     }
@@ -186,8 +186,8 @@ bool CRemoteStream::StartByTime(const std::shared_ptr<CPlaybackFile>& file, int 
         if (!StartDevice(userID, channel)) {
             const uint32_t err = ORBNET_GetLastError();
             SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_ORBNET, err);
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                     "[qz][CRemoteStream::StartByTime]ORBNET_PlayBackByTime failure, error code: [%d]", err);
+            CORVANE_LOG(LOG_LEVEL_ERR,
+                        "[qz][CRemoteStream::StartByTime]ORBNET_PlayBackByTime failure, error code: [%d]", err);
             m_file.reset();
             return false;
         }
@@ -212,25 +212,26 @@ bool CRemoteStream::StartByTime(const std::shared_ptr<CPlaybackFile>& file, int 
         if (m_iHandle == -1) {
             const uint32_t err = FILVANE_GetLastError();
             SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_FILE, err);
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                     "[qz][CRemoteStream::StartByTime]FILVANE_GetStreamByTimeEx failure, error code: [%d]", err);
+            CORVANE_LOG(LOG_LEVEL_ERR,
+                        "[qz][CRemoteStream::StartByTime]FILVANE_GetStreamByTimeEx failure, error code: [%d]", err);
             // The mount's use is given back: no Stop will follow.
             DriveMapper().DeleteNetworkDrive(share);
         }
     } else {
         m_bNAS = false;
         const bool ok = StartDevice(userID, channel);
-        WriteLog(LOG_LEVEL_INF, __FILE__, __LINE__,
-                 "[xub][CRemoteStream::StartByTime]NAS mapping failed, call ORBNET_PlayBackByTime to get stream from "
-                 "device! Device iUserID = %d, uChannelNo = %d!",
-                 userID, channel);
+        CORVANE_LOG(
+            LOG_LEVEL_INF,
+            "[xub][CRemoteStream::StartByTime]NAS mapping failed, call ORBNET_PlayBackByTime to get stream from "
+            "device! Device iUserID = %d, uChannelNo = %d!",
+            userID, channel);
         if (!ok) {
             const uint32_t err = ORBNET_GetLastError();
             SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_ORBNET, err);
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                     "[qz][CRemoteStream::StartByTime]failed to NAS mapping, and ORBNET_PlayBackByTime failure, "
-                     "error code: [%d]",
-                     err);
+            CORVANE_LOG(LOG_LEVEL_ERR,
+                        "[qz][CRemoteStream::StartByTime]failed to NAS mapping, and ORBNET_PlayBackByTime failure, "
+                        "error code: [%d]",
+                        err);
         } else {
             StartFlow();
         }
@@ -322,8 +323,8 @@ int CRemoteStream::GetStreamPos()
         throw CError(ERROR_LEVEL1_ENUM, kUnknownSource, 0);
     uint32_t pos = 0;
     if (!ORBNET_PlayBackControl_V40(m_iHandle, ORBNET_PLAYGETPOS, nullptr, 0, &pos, nullptr)) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz]ORBNET_PlayBackControl_V40 error, return 200, error code: [%d]",
-                 ORBNET_GetLastError());
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz]ORBNET_PlayBackControl_V40 error, return 200, error code: [%d]",
+                    ORBNET_GetLastError());
         return 200;
     }
     return static_cast<int>(pos);
@@ -349,8 +350,8 @@ bool CRemoteStream::SetStreamSpeed(uint32_t kbps)
         return true;   // a mounted share is read without a speed limit
     if (!ORBNET_PlayBackControl_V40(m_iHandle, ORBNET_PLAYSETSPEED, &kbps, 4, nullptr, nullptr)) {
         const uint32_t err = ORBNET_GetLastError();
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz]CRemoteStream::SetDownloadSpeed设置下载速度失败，错误码%d：，原因：%s",
-                 err, ORBNET_GetErrorMsg(nullptr));
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz]CRemoteStream::SetDownloadSpeed设置下载速度失败，错误码%d：，原因：%s", err,
+                    ORBNET_GetErrorMsg(nullptr));
         SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_ORBNET, err);
         return false;
     }

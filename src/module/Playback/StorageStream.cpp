@@ -53,8 +53,8 @@ bool CStorageStream::StartStorage(const std::string& path)
     m_hFile = Kivo_OpenFile(path.c_str(), kNewFileMode, KIVO_ATTR_NORMAL);
     if (m_hFile == KIVO_INVALID_FILE) {
         SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_SELF, kOpenFailed);
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStream::StartStorage]Filed to Kivo_OpenFile, kivo error code: [%d].", errno);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStream::StartStorage]Filed to Kivo_OpenFile, kivo error code: [%d].",
+                    errno);
         return false;
     }
     m_strPath = path;
@@ -67,8 +67,8 @@ void CStorageStream::InputData(const uint8_t* data, uint32_t length)
     if (m_hFile == KIVO_INVALID_FILE)
         return;
     if (Kivo_WriteFile(m_hFile, data, length, nullptr) != 0) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStream::InputData]Filed to Kivo_WriteFile, kivo error code: [%d].", errno);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStream::InputData]Filed to Kivo_WriteFile, kivo error code: [%d].",
+                    errno);
         throw CStorageException();
     }
     m_uWritten += length;
@@ -84,11 +84,11 @@ void CStorageStream::StopStorage(const std::string& finalName)
         return;
     KIVO_FILE_INFO info;
     if (Kivo_PathStat(finalName.c_str(), &info) == 0 && Kivo_DeleteFile(finalName.c_str()) != 0)
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStream::StopStorage]Filed to Kivo_DeleteFile, kivo error code: [%d].", errno);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStream::StopStorage]Filed to Kivo_DeleteFile, kivo error code: [%d].",
+                    errno);
     if (Kivo_RenameFile(m_strPath.c_str(), finalName.c_str()) != 0) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStream::StopStorage]Filed to Kivo_RenameFile, kivo error code: [%d].", errno);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStream::StopStorage]Filed to Kivo_RenameFile, kivo error code: [%d].",
+                    errno);
         throw CStorageException();
     }
 }
@@ -122,23 +122,24 @@ bool CStorageStreamEx::StartContinuing(const std::string& path)
     m_hFile = Kivo_OpenFile(path.c_str(), kContinueMode, KIVO_ATTR_NORMAL);
     if (m_hFile == KIVO_INVALID_FILE) {
         SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_SELF, kOpenFailed);
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_OpenFile, kivo error code: [%d].", errno);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_OpenFile, kivo error code: [%d].",
+                    errno);
         return false;
     }
     KIVO_FILE_INFO info;
     if (Kivo_FileStat(m_hFile, &info) != 0) {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_FileStat, kivo error code: [%d].", errno);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_FileStat, kivo error code: [%d].",
+                    errno);
         SetLastErrorCode(CErrorMgr::MAIN_PLAYBACK, CErrorMgr::SUB_SELF, kOpenFailed);
         Kivo_CloseFile(m_hFile);
         m_hFile = KIVO_INVALID_FILE;
         return false;
     }
     const uint64_t size = info.size;
-    auto logSeek = [] {
-        WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                 "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_FileSeek, kivo error code: [%d].", errno);
+    auto logSeek = []
+    {
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_FileSeek, kivo error code: [%d].",
+                    errno);
     };
     if (Kivo_FileSeek(m_hFile, 0, KIVO_SEEK_SET, nullptr) != 0)
         logSeek();
@@ -148,21 +149,21 @@ bool CStorageStreamEx::StartContinuing(const std::string& path)
     if (size > 0 && Kivo_ReadFile(m_hFile, header, sizeof header, &got) == 0 && got == sizeof header) {
         m_hAnalysis = ParsoraGetSafeHandle();
         if (m_hAnalysis == -1) {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CStorageStreamEx::StartStorage]Filed to ParsoraGetSafeHandle");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStreamEx::StartStorage]Filed to ParsoraGetSafeHandle");
             Kivo_CloseFile(m_hFile);
             m_hFile = KIVO_INVALID_FILE;
             return false;
         }
         if (!ParsoraOpenStreamEx(m_hAnalysis, header))
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CStorageStreamEx::StartStorage]Filed to ParsoraOpenStreamEx");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStreamEx::StartStorage]Filed to ParsoraOpenStreamEx");
         const int64_t from = size > kTailSize ? static_cast<int64_t>(size - kTailSize) : 0;
         if (Kivo_FileSeek(m_hFile, from, KIVO_SEEK_SET, nullptr) != 0)
             logSeek();
         std::vector<uint8_t> tail(kTailSize, 0);
         unsigned int read = 0;
         if (Kivo_ReadFile(m_hFile, tail.data(), kTailSize, &read) != 0) {
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__,
-                     "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_ReadFile, kivo error code: [%d].", errno);
+            CORVANE_LOG(LOG_LEVEL_ERR,
+                        "[qz][CStorageStreamEx::StartStorage]Filed to Kivo_ReadFile, kivo error code: [%d].", errno);
             read = 0;
         }
         // Only the bytes the file holds, from its first whole packet on: the
@@ -171,7 +172,7 @@ bool CStorageStreamEx::StartContinuing(const std::string& path)
         size_t start = from == 0 ? std::min<size_t>(read, StreamFormat::kHeaderSize) : 0;
         start += FirstPacket(tail.data() + start, read - start);
         if (start < read && !ParsoraInputData(m_hAnalysis, tail.data() + start, static_cast<uint32_t>(read - start)))
-            WriteLog(LOG_LEVEL_ERR, __FILE__, __LINE__, "[qz][CStorageStreamEx::StartStorage]Filed to ParsoraInputData");
+            CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CStorageStreamEx::StartStorage]Filed to ParsoraInputData");
         PARSORA_PACKET packet;
         while (ParsoraGetPacketEx(m_hAnalysis, &packet) == 0)
             if (IsMedia(packet.dwType))
