@@ -24,11 +24,13 @@ CGroupComboBox::CGroupComboBox(QAbstractItemModel* pModel, QWidget* pParent)
     connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, &CGroupComboBox::OnRowsRemoved);
     connect(m_pModel, &QAbstractItemModel::dataChanged, this, &CGroupComboBox::OnDataChanged);
     m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_pTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        const QModelIndex index = m_pTree->indexAt(pos);
-        if (index.isValid())
-            OnItemRightClicked(index);
-    });
+    connect(m_pTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos)
+            {
+                const QModelIndex index = m_pTree->indexAt(pos);
+                if (index.isValid())
+                    OnItemRightClicked(index);
+            });
     connect(m_pTree, &QTreeView::expanded, this, &CGroupComboBox::OnExpandStateChanged);
     connect(m_pTree, &QTreeView::collapsed, this, &CGroupComboBox::OnExpandStateChanged);
     if (m_pModel->rowCount(m_pModel->index(0, 0)) > 0)

@@ -73,8 +73,8 @@ void CFilterViewContainer::mousePressEvent(QMouseEvent* pEvent)
     option.activeSubControls = QStyle::SC_ComboBoxArrow;
     const QPoint pos = pCombo->mapFromGlobal(pEvent->globalPos());
     const QStyle::SubControl hit = pCombo->style()->hitTestComplexControl(QStyle::CC_ComboBox, &option, pos, pCombo);
-    const bool bOnOpener = pCombo->isEditable() ? hit == QStyle::SC_ComboBoxArrow
-                                                : hit != QStyle::SC_None && pCombo->rect().contains(pos);
+    const bool bOnOpener =
+        pCombo->isEditable() ? hit == QStyle::SC_ComboBoxArrow : hit != QStyle::SC_None && pCombo->rect().contains(pos);
     if (bOnOpener)
         setAttribute(Qt::WA_NoMouseReplay);
     hide();
@@ -183,7 +183,8 @@ void CLocationComboBox::OnSetCurrentIndex(const QModelIndex& index)
     hidePopup();
 }
 
-namespace {
+namespace
+{
 
 QModelIndex FindContaining(const QAbstractItemModel* pModel, const QModelIndex& parent, const QString& strText)
 {

@@ -9,7 +9,8 @@
 #include "ui/Public/Controls/TreeSearchBox.h"
 #include "ui/Public/UiKit.h"
 
-namespace {
+namespace
+{
 
 void Fill(QStandardItemModel& model, int nRows)
 {
@@ -25,8 +26,7 @@ QPoint ArrowPoint(QComboBox& combo)
     option.initFrom(&combo);
     option.editable = combo.isEditable();
     option.subControls = QStyle::SC_All;
-    const QRect arrow =
-        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
+    const QRect arrow = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, &combo);
     return arrow.center();
 }
 
@@ -41,7 +41,7 @@ private slots:
     void placementOnFakedScreens_data()
     {
         QTest::addColumn<bool>("bTwoScreens");
-        QTest::addColumn<QPoint>("pos");     // the combo box's global top-left
+        QTest::addColumn<QPoint>("pos"); // the combo box's global top-left
         QTest::addColumn<int>("nRows");
         QTest::addColumn<int>("nExpectX");
         QTest::addColumn<QString>("strVertical"); // below, above, cutAbove
@@ -50,11 +50,9 @@ private slots:
         QTest::newRow("large screen, near right edge") << false << QPoint(1850, 200) << 5 << 1720 << "below";
         QTest::newRow("left small screen, near bottom") << true << QPoint(100, 500) << 10 << 100 << "above";
         // The right edge of the right screen, not of the left one, clamps it.
-        QTest::newRow("right small screen, near its right edge") << true << QPoint(1500, 500) << 10 << 1400
-                                                                 << "above";
+        QTest::newRow("right small screen, near its right edge") << true << QPoint(1500, 500) << 10 << 1400 << "above";
         QTest::newRow("right small screen, near its left edge") << true << QPoint(810, 100) << 5 << 810 << "below";
-        QTest::newRow("small screen, too high for either side") << true << QPoint(100, 300) << 40 << 100
-                                                                << "cutAbove";
+        QTest::newRow("small screen, too high for either side") << true << QPoint(100, 300) << 40 << 100 << "cutAbove";
     }
 
     void placementOnFakedScreens()
@@ -169,7 +167,8 @@ private slots:
         combo.show();
         QVERIFY(QTest::qWaitForWindowExposed(&combo));
         CFilterViewContainer* pPopup = combo.ViewContainer();
-        auto press = [&](const QPoint& global) {
+        auto press = [&](const QPoint& global)
+        {
             QMouseEvent event(QEvent::MouseButtonPress, pPopup->mapFromGlobal(global), global, Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(pPopup, &event);
@@ -190,8 +189,8 @@ private slots:
         CFilterViewContainer orphan(new CComboBoxTreeView, false, &other, Qt::Popup);
         orphan.setGeometry(0, 0, 100, 100);
         orphan.show();
-        QMouseEvent event(QEvent::MouseButtonPress, QPoint(500, 500), QPoint(500, 500), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent event(QEvent::MouseButtonPress, QPoint(500, 500), QPoint(500, 500), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(&orphan, &event);
         QVERIFY(orphan.isVisible());
         orphan.hide();
