@@ -1,32 +1,36 @@
 #include "ui/Public/Controls/GroupComboBox.h"
 
 #include <QAction>
-#include <QFrame>
+#include <QCursor>
+#include <QMenu>
 #include <QTreeView>
-#include <QVBoxLayout>
 
-#include "ui/Public/Common/ScreenAdapter.h"
-#include "ui/Public/Common/UiUtility.h"
-
-CGroupComboBox::CGroupComboBox(QAbstractItemModel* pModel, QWidget* pParent) : CComboBox(pParent), m_pModel(pModel)
+CGroupComboBox::CGroupComboBox(QAbstractItemModel* pModel, QWidget* pParent)
+    : CLocationComboBox(pParent, false), m_pModel(pModel)
 {
     setEditable(false);
-    m_pPopup = new QFrame(this, Qt::Popup);
-    auto* pLayout = new QVBoxLayout(m_pPopup);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    m_pTree = new QTreeView(m_pPopup);
+    m_pTree = new QTreeView;
     m_pTree->setHeaderHidden(true);
-    m_pTree->setModel(m_pModel);
-    pLayout->addWidget(m_pTree);
+    SetViewContainer(new CFilterViewContainer(m_pTree, true, this, Qt::Popup));
+    SetViewSize(-1, kPopupHeight);
+    setModel(m_pModel);
     m_pExpandAction = new QAction(tr("All Expand"), this);
     m_pShrinkAction = new QAction(tr("All Shrink"), this);
     connect(m_pExpandAction, &QAction::triggered, m_pTree, &QTreeView::expandAll);
     connect(m_pShrinkAction, &QAction::triggered, m_pTree, &QTreeView::collapseAll);
     OnExpandStateChanged();
-    connect(m_pTree, &QTreeView::pressed, this, &CGroupComboBox::OnPressed);
+    connect(ViewContainer(), &CFilterViewContainer::SignalPressed, this, &CGroupComboBox::OnPressed);
     connect(m_pModel, &QAbstractItemModel::rowsInserted, this, &CGroupComboBox::OnRowsInserted);
     connect(m_pModel, &QAbstractItemModel::rowsRemoved, this, &CGroupComboBox::OnRowsRemoved);
     connect(m_pModel, &QAbstractItemModel::dataChanged, this, &CGroupComboBox::OnDataChanged);
+    m_pTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_pTree, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos)
+            {
+                const QModelIndex index = m_pTree->indexAt(pos);
+                if (index.isValid())
+                    OnItemRightClicked(index);
+            });
     connect(m_pTree, &QTreeView::expanded, this, &CGroupComboBox::OnExpandStateChanged);
     connect(m_pTree, &QTreeView::collapsed, this, &CGroupComboBox::OnExpandStateChanged);
     if (m_pModel->rowCount(m_pModel->index(0, 0)) > 0)
@@ -88,21 +92,15 @@ void CGroupComboBox::OnExpandStateChanged()
     m_pShrinkAction->setIcon(nState == 0 ? checked : unchecked);
 }
 
-void CGroupComboBox::showPopup()
+void CGroupComboBox::OnItemRightClicked(const QModelIndex& index)
 {
-    if (m_pModel->rowCount() == 0)
+    if (index.parent().isValid())
         return;
-    const QRect anchor(mapToGlobal(QPoint(0, 0)), size());
-    const qCorvane::CScreenAdapter& screens = qCorvane::Screens();
-    const QRect area = screens.AvailableGeometry(screens.ScreenOf(this));
-    m_pPopup->setGeometry(qCorvane::GetBorderAvailableGeometry(anchor, QSize(width(), kPopupHeight), area));
-    m_pPopup->show();
-}
-
-void CGroupComboBox::hidePopup()
-{
-    m_pPopup->hide();
-    CComboBox::hidePopup();
+    QMenu menu(this);
+    menu.addAction(m_pExpandAction);
+    menu.addAction(m_pShrinkAction);
+    connect(&menu, &QMenu::triggered, this, &CGroupComboBox::OnExpandStateChanged);
+    menu.exec(QCursor::pos());
 }
 
 void CGroupComboBox::OnPressed(const QModelIndex& index)

@@ -3,21 +3,19 @@
 // choice is a (group row, camera row) position that follows rows inserted
 // and removed elsewhere. GUI thread only.
 //
-// The model is given by the owner (the shared model 1 of the item models);
-// the pop-up here is a plain tree in a pop-up frame until the location combo
-// box and tree search box take that place.
+// The model is given by the owner (the shared model 1 of the item models).
+// The pop-up is a location-combo container with the tree search box shown.
 #pragma once
 
 #include <QModelIndex>
 
-#include "ui/Public/Controls/ComboBoxes.h"
+#include "ui/Public/Controls/LocationComboBox.h"
 
 class QAbstractItemModel;
 class QAction;
-class QFrame;
 class QTreeView;
 
-class CGroupComboBox : public CComboBox
+class CGroupComboBox : public CLocationComboBox
 {
     Q_OBJECT
 public:
@@ -31,15 +29,12 @@ public:
     int GroupRow() const { return m_nGroupRow; }
     int CameraRow() const { return m_nCameraRow; }
     QTreeView* Tree() const { return m_pTree; }
-    QFrame* Popup() const { return m_pPopup; }
+    CFilterViewContainer* Popup() const { return ViewContainer(); }
     QAction* ExpandAction() const { return m_pExpandAction; }
     QAction* ShrinkAction() const { return m_pShrinkAction; }
 
     // 0 all groups collapsed (or none), 1 mixed, 2 all expanded.
     int ExpandState() const;
-
-    void showPopup() override;
-    void hidePopup() override;
 
 signals:
     void SignalPressed(const QModelIndex& index);
@@ -51,12 +46,13 @@ public slots:
     void OnRowsRemoved(const QModelIndex& parent, int nFirst, int nLast);
     void OnDataChanged(const QModelIndex& first, const QModelIndex& last);
     void OnExpandStateChanged();
+    // A group offers "All Expand" and "All Shrink"; a camera nothing.
+    void OnItemRightClicked(const QModelIndex& index);
 
 private:
     void ShowText(const QString& strText);
 
     QAbstractItemModel* m_pModel;
-    QFrame* m_pPopup;
     QTreeView* m_pTree;
     QAction* m_pExpandAction;
     QAction* m_pShrinkAction;

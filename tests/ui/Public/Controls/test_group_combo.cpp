@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QtTest>
 
 #include "ui/Public/Controls/GroupComboBox.h"
+#include "ui/Public/Controls/TreeSearchBox.h"
 #include "ui/Public/UiKit.h"
 
 namespace {
@@ -146,6 +148,48 @@ private slots:
         QVERIFY(combo.ShrinkAction()->icon().pixmap(13).toImage() != checked);
         combo.Tree()->collapse(model.index(0, 0));
         QCOMPARE(combo.ExpandState(), 1);
+    }
+
+    void groupContextMenu()
+    {
+        QStandardItemModel model;
+        Fill(model, {{QStringLiteral("A")}, {QStringLiteral("B")}});
+        CGroupComboBox combo(&model);
+        QStringList listShown;
+        auto closeMenu = [&listShown]() {
+            if (auto* pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            {
+                for (QAction* pAction : pMenu->actions())
+                    listShown << pAction->text();
+                pMenu->close();
+            }
+        };
+        QTimer::singleShot(0, closeMenu);
+        combo.OnItemRightClicked(model.index(0, 0, model.index(0, 0)));
+        QCoreApplication::processEvents();
+        QVERIFY(listShown.isEmpty());
+        QTimer::singleShot(0, closeMenu);
+        combo.OnItemRightClicked(model.index(1, 0));
+        QCOMPARE(listShown, QStringList({QStringLiteral("All Expand"), QStringLiteral("All Shrink")}));
+    }
+
+    void popupSearchesTheTree()
+    {
+        UiKit::ScopedScreens screens(UiKit::OneLargeScreen());
+        QStandardItemModel model;
+        Fill(model, {{QStringLiteral("Gate")}, {QStringLiteral("Hall"), QStringLiteral("Stairs")}});
+        CGroupComboBox combo(&model);
+        combo.resize(200, 24);
+        combo.show();
+        combo.showPopup();
+        CLocationViewWidget* pSearch = combo.Popup()->SearchBox();
+        QVERIFY(pSearch && pSearch->isVisible());
+        QVERIFY(pSearch->geometry().bottom() < combo.Tree()->geometry().top());
+        QTest::keyClicks(pSearch->FilterEdit(), QStringLiteral("stairs"));
+        QCOMPARE(combo.Tree()->currentIndex(), model.index(1, 0, model.index(1, 0)));
+        // Finding a camera does not choose it; pressing it does.
+        QCOMPARE(combo.currentText(), QStringLiteral("Gate"));
+        combo.hidePopup();
     }
 };
 

@@ -7,11 +7,13 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QSlider>
+#include <QStandardItemModel>
 #include <QTextBrowser>
 #include <QtTest>
 
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Controls/ComboBoxes.h"
+#include "ui/Public/Controls/GroupComboBox.h"
 #include "ui/Public/Controls/PageInfo.h"
 #include "ui/Public/Controls/Sliders.h"
 #include "ui/Public/Controls/TreeSearchBox.h"
@@ -143,6 +145,34 @@ private slots:
         pList->item(1)->setSelected(true);
         add(QStringLiteral("Cameras:"), pList);
         Save(panel, QStringLiteral("controls"));
+    }
+
+    void groupComboPopup()
+    {
+        QStandardItemModel model;
+        const QList<QStringList> groups = {
+            {QStringLiteral("Front gate"), QStringLiteral("Lobby"), QStringLiteral("Parking lot")},
+            {QStringLiteral("Warehouse east"), QStringLiteral("Warehouse west")},
+            {QStringLiteral("Server room")}};
+        for (int g = 0; g < groups.size(); ++g)
+        {
+            auto* pGroup = new QStandardItem(QStringLiteral("Group %1").arg(g + 1));
+            for (const QString& strCamera : groups[g])
+                pGroup->appendRow(new QStandardItem(strCamera));
+            model.appendRow(pGroup);
+        }
+        QWidget window;
+        window.setObjectName(QStringLiteral("panel"));
+        window.setStyleSheet(QStringLiteral("QWidget#panel{background-color: rgb(43, 45, 50);}"));
+        window.setGeometry(100, 100, 260, 60);
+        CGroupComboBox combo(&model, &window);
+        combo.setGeometry(20, 18, 220, 24);
+        Save(window, QStringLiteral("group_combo"));
+        combo.Tree()->expandAll();
+        combo.SetCurrentIndex(0, 1);
+        combo.showPopup();
+        Save(*combo.Popup(), QStringLiteral("group_combo_popup"));
+        combo.hidePopup();
     }
 };
 
