@@ -3,6 +3,8 @@
 // start for a running broadcast.
 #include "module/PreviewEx/VoiceIntercom.h"
 
+#include "module/ExceptionMgr/ExceptionMgr.h"
+
 #include "module/InfoMgr/DeviceMgr/GroupFixture.h"
 #include "platform/orbnet/OrbNet.h"
 #include "platform/orbnet/OrbNetSim.h"
@@ -131,8 +133,15 @@ TEST_F(VoiceTest, StreamTalkRebindsAndRelays)
     // Stopping from a stream that is not bound does nothing.
     sv.StopVoice(m_hLobby1, false);
     EXPECT_TRUE(sv.IsVoice(m_hGate));
-    // A voice exception of the talking login reaches the stream as 3 then 2.
-    CVoiceIntercom::Instance()->StopVoice(Login(m_uGate), true);
+    // A voice exception of the talking login, raised by the library on its
+    // own thread, reaches the stream as 3 then 2.
+    {
+        CExceptionMgr exceptions;
+        ASSERT_TRUE(exceptions.InitExceptionMgr());
+        OrbNetSim::RaiseException(Login(m_uGate), ORBNET_EXCEPTION_VOICE, CVoiceIntercom::Instance()->GetVoiceHandle());
+        ASSERT_TRUE(OrbNetSim::WaitForCallbacks());
+        exceptions.UninitExceptionMgr();
+    }
     EXPECT_EQ((std::vector<int>{1, 2, 1, 2, 1, 3, 2}), codes.m_vCodes);
     EXPECT_FALSE(sv.IsVoice(m_hGate));
 
