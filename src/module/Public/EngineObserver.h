@@ -16,6 +16,9 @@ public:
     enum StateType : int32_t
     {
         StateNone = 0,
+        StateTalkStarted = 1,
+        StateTalkStopped = 2,
+        StateTalkBroken = 3,
     };
     using CObservable::NotifyObservers;
     virtual void NotifyObservers(StateType eState);

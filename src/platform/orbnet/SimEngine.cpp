@@ -1,5 +1,6 @@
 #include "platform/orbnet/SimEngine.h"
 #include "platform/orbnet/OrbNetSimVideo.h"
+#include "platform/orbnet/OrbNetSimPTZ.h"
 
 #include "platform/orbnet/OrbNetState.h"
 
@@ -91,6 +92,7 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     SetSiteNames(m_site.names);
     InstallNameResolver();
     LoadAlarmScripts(json);
+    OrbNetSim::ResetPTZ();
     return true;
 }
 
