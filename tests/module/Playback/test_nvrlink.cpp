@@ -3,6 +3,9 @@
 // count and its cap.
 #include "module/Playback/NVRLink.h"
 
+#include "platform/orbnet/OrbNet.h"
+#include "platform/orbnet/OrbNetSim.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -120,4 +123,35 @@ TEST(NVRLink, CountIsCappedAndShortRecordsMatchNothing)
 
     EXPECT_EQ(FindNVRChannel(capped.bytes.data(), capped.bytes.size() - 1, Camera()), -1);
     EXPECT_EQ(FindNVRChannel(nullptr, 0, Camera()), -1);
+}
+
+TEST(NVRLink, SimulatedNVRRecordsTheSiteCamera)
+{
+    const char* site = R"({
+      "devices": [
+        { "serial": "PB-0001", "typeCode": 2201, "address": "192.0.2.10", "port": 8000,
+          "user": "admin", "password": "secret1", "analog": 3 },
+        { "serial": "NVR-0001", "typeCode": 2201, "address": "192.0.2.20", "port": 8000,
+          "user": "admin", "password": "secret2", "analog": 0,
+          "ip": [{"name": "Other", "address": "192.0.2.99", "port": 8000, "user": "admin", "remoteChannel": 2},
+                 {"name": "Hall", "address": "192.0.2.10", "port": 8000, "user": "admin", "remoteChannel": 2}] }
+      ]
+    })";
+    std::string error;
+    ASSERT_TRUE(OrbNetSim::LoadSite(site, &error)) << error;
+    ASSERT_TRUE(ORBNET_Init());
+    ORBNET_DEVICEINFO_V30 info{};
+    const int nvr = ORBNET_Login_V30("192.0.2.20", 8000, "admin", "secret2", &info);
+    ASSERT_GE(nvr, 0);
+    std::vector<uint8_t> record(NVRIpChannelRecordSize, 0);
+    uint32_t returned = 0;
+    ASSERT_TRUE(ORBNET_GetDVRConfig(nvr, NVRIpChannelCommand, 0, record.data(),
+                                    static_cast<uint32_t>(record.size()), &returned));
+    uint32_t first = 0;
+    std::memcpy(&first, &record[16], 4);
+    EXPECT_EQ(FindNVRChannel(record.data(), record.size(), Camera()), static_cast<int32_t>(first + 1));
+    NVRCameraRef absent = Camera();
+    absent.uChannel = 3;
+    EXPECT_EQ(FindNVRChannel(record.data(), record.size(), absent), -1);
+    ORBNET_Cleanup();
 }
