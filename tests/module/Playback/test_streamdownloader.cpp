@@ -262,3 +262,28 @@ TEST_F(DownloaderTest, StopThenResumeContinuesTheSameFile)
     EXPECT_EQ(dl.GetClip().FileSize, fs::file_size(first));
     EXPECT_EQ(FilesUnder(m_video).size(), 2u) << "one clip and its cover";
 }
+
+TEST_F(DownloaderTest, ByTimeTakesTheNVRCopyWhenNVRComesFirst)
+{
+    auto dev = Dev(0, 9);
+    auto nvr = std::make_unique<CNVRContinuousFile>("n", 1000, m_t0, m_t0 + 9, 0, false, false);
+    for (int nvrFirst : {1, 0}) {
+        CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg()->SetPlaybackPriority(
+            static_cast<tagSystemParamData::PlaybackPriority>(nvrFirst));
+        CStreamDownloader dl;
+        StateLog log(&dl);
+        auto* p = Param();
+        p->m_mapUserID[5] = m_login;
+        p->m_mapChannelNo[5] = 2;
+        ASSERT_TRUE(dl.SetParams(p));
+        OrbNetSim::ClearJournal();
+        ASSERT_TRUE(dl.DownloadByTime({dev.get(), nvr.get()}, m_t0, m_t0 + 9));
+        ASSERT_TRUE(WaitFor([&] { return log.Has(3) || log.Has(4); }));
+        EXPECT_EQ(log.Get(), (std::vector<int>{1, 6, 3})) << nvrFirst;
+        int channel = -1;
+        for (const auto& e : OrbNetSim::Journal())
+            if (e.call == "ORBNET_PlayBackByTime" && e.ok)
+                channel = e.channel;
+        EXPECT_EQ(channel, nvrFirst ? 2 : 1);
+    }
+}
