@@ -86,6 +86,7 @@ public:
 
     bool IsRunning() const { return m_iHandle != -1; }
     bool IsFromNAS() const { return m_bNAS; }
+    int GetHandle() const { return m_iHandle; }
 
     static void NasCallBack(int handle, uint32_t type, uint8_t* buffer, uint32_t length, void* user);
 

@@ -38,6 +38,8 @@ void SetRecordWindow(int days, int64_t end = 0);
 void SetSearchPaging(int pageSize, int busyAnswers);
 // Played speed of playback streams relative to real time (default 1).
 void SetPlaybackRate(double rate);
+// Playback streams start but send nothing (no header, no data) while set.
+void SetPlaybackSilent(bool silent);
 // Back to the defaults; tags removed.
 void ResetRecordings();
 

@@ -73,6 +73,7 @@ struct Registry {
     int pageSize = 4000;
     int busyAnswers = 1;
     double rate = 1.0;
+    bool silent = false;
     std::map<int, std::shared_ptr<Search>> searches;
     int nextSearch = 0;
     std::map<int, std::shared_ptr<PlayStream>> plays;
@@ -383,14 +384,15 @@ void RunPlay(std::shared_ptr<PlayStream> s)
     size_t fileIndex = 0;
     size_t frame = 0;
     int frameInSecond = 0;
-    uint64_t sent = 0;
     bool headerSent = false;
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         double rate = 1.0;
+        bool silent = false;
         {
             std::lock_guard<std::mutex> lock(Reg().mutex);
             rate = Reg().rate;
+            silent = Reg().silent;
         }
         {
             std::unique_lock<std::mutex> lock(s->mutex);
@@ -403,11 +405,14 @@ void RunPlay(std::shared_ptr<PlayStream> s)
                 continue;
         }
         next += std::chrono::microseconds(static_cast<int64_t>(1000000.0 / (fps * rate)));
+        if (silent)
+            continue;
         if (!headerSent) {
             Deliver(*s, ORBNET_SYSHEAD, header.data(), static_cast<uint32_t>(header.size()));
             headerSent = true;
         }
         int64_t t = 0;
+        int64_t fileBegin = 0;
         {
             std::lock_guard<std::mutex> lock(s->mutex);
             while (fileIndex < s->files.size() && s->files[fileIndex].end <= s->cursor)
@@ -422,15 +427,18 @@ void RunPlay(std::shared_ptr<PlayStream> s)
                 return;
             }
             t = s->cursor;
+            fileBegin = s->files[fileIndex].begin;
         }
         const VideoLoop::Frame& f = loop.frames[frame];
-        const uint32_t ts = static_cast<uint32_t>(sent * 1000u / static_cast<uint64_t>(fps));
+        // Time stamps run from the record file's start, as a device's own
+        // do, so a stream started later in a file carries later stamps.
+        const uint32_t ts =
+            static_cast<uint32_t>((t - fileBegin) * 1000 + static_cast<int64_t>(frameInSecond) * 1000 / fps);
         block.clear();
         StreamFormat::AppendPacket(&block, f.key ? StreamFormat::kPacketKey : StreamFormat::kPacketFrame, ts,
                                    StreamFormat::LocalTime::FromTime(t, frameInSecond * 100 / fps), f.au.data(),
                                    static_cast<uint32_t>(f.au.size()));
         Deliver(*s, ORBNET_STREAMDATA, block.data(), static_cast<uint32_t>(block.size()));
-        ++sent;
         frame = (frame + 1) % loop.frames.size();
         if (++frameInSecond >= fps) {
             frameInSecond = 0;
@@ -1035,6 +1043,12 @@ void SetPlaybackRate(double rate)
     OrbNetInternal::Reg().rate = rate > 0 ? rate : 1.0;
 }
 
+void SetPlaybackSilent(bool silent)
+{
+    std::lock_guard<std::mutex> lock(OrbNetInternal::Reg().mutex);
+    OrbNetInternal::Reg().silent = silent;
+}
+
 void ResetRecordings()
 {
     std::lock_guard<std::mutex> lock(OrbNetInternal::Reg().mutex);
@@ -1044,6 +1058,7 @@ void ResetRecordings()
     r.pageSize = 4000;
     r.busyAnswers = 1;
     r.rate = 1.0;
+    r.silent = false;
     r.tags.clear();
 }
 
