@@ -107,6 +107,9 @@ public:
 
     // Every new window host takes the current value and increments it.
     int TakeNextWindowId() { return m_nNextWndId++; }
+    // Tests build several main windows in one process; each starts the ids
+    // again so that its host is window 0.
+    void ResetWindowIdsForTest() { m_nNextWndId = 0; }
     void Clear();
 
     // The pages in registration order; the main window and the user switch
