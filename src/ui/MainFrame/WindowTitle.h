@@ -6,9 +6,11 @@
 #include "ui/MainFrame/WidgetSizeFactory.h"
 #include "ui/Public/Dialogs/BaseDialog.h"
 
+class ClientConfigMgr;
 class CPushButton;
 class QAction;
 class QMenu;
+class QMenuBar;
 
 class CWindowTitle : public CTitleWidget, public CWidgetSizeFactory
 {
@@ -21,6 +23,15 @@ public:
     void SetSmallBtnVisible(bool bVisible);
     int CurrentNormalSize() const { return m_nCurrentNormalSize; }
     QAction* SizeAction(int nIndex) const { return m_pSizeActions[nIndex]; }
+    QMenuBar* MenuBar() const { return m_pMenuBar; }
+    // The action carrying a menu id; null when no entry has it.
+    QAction* ActionById(int nId) const;
+
+    // The client settings the Help menu reads (set once at start-up).
+    static void SetClientConfig(const ClientConfigMgr* pConfig);
+    // The user manual's file name: the title followed by " User Manual_ch.pdf"
+    // when "Translator" is present and not 0, else " User Manual.pdf".
+    static QString UserManualName(const ClientConfigMgr* pConfig);
 
 signals:
     void ShowPage(int nType);
@@ -34,6 +45,9 @@ public slots:
     void ChangSizeTo1280();
     void ChangSizeToFull();
     void ChaneMaxSizeOrRestore();
+    void SelectMenu(QAction* pAction);
+    void OnOpenUserManual();
+    void OnOpenSourceSoftwareLicenses();
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
@@ -42,6 +56,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
 
 private:
+    void BuildMenus();
     void ApplyFixedSize(int nId);
     bool ScreenTooSmall() const;
     void RefreshSizeButton();
@@ -57,6 +72,7 @@ private:
     QPoint m_pressPos;
     QAction* m_pSizeActions[3] = {};
     QMenu* m_pSizeMenu = nullptr;
+    QMenuBar* m_pMenuBar = nullptr;
     QWidget* m_pTarget;
     bool m_bWithMenus;
     int m_nCurrentNormalSize = kSize1024;

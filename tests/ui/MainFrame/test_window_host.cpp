@@ -4,6 +4,7 @@
 // file restores windows and tabs, and the close needs its right.
 #include <QAction>
 #include <QDialog>
+#include <QMenuBar>
 #include <QStackedWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -19,7 +20,10 @@
 #include "ui/Public/Common/ProgramPath.h"
 #include "ui/Public/Dialogs/BusinessInterfaceMgr.h"
 #include "ui/Public/UiKit.h"
+#include "ui/Shell/ClientConfigMgr.h"
 #include "ui/TabBar/TabScene.h"
+
+#include <memory>
 
 namespace {
 
@@ -222,6 +226,69 @@ private slots:
         QCOMPARE(window.size(), QSize(800, 600));
         QVERIFY(pTitle->SizeAction(2)->isChecked());
         QCOMPARE(pTitle->CurrentNormalSize(), CWindowTitle::kSize1024);
+    }
+
+    void menuDispatchById_data()
+    {
+        QTest::addColumn<int>("nId");
+        QTest::addColumn<int>("nType");
+        const int kTable[][2] = {{516, 1}, {520, 3}, {518, 4}, {519, 5}, {778, 6}, {774, 13},
+                                 {769, 8}, {770, 9}, {772, 10}, {771, 11}};
+        for (const auto& row : kTable)
+            QTest::newRow(QByteArray::number(row[0]).constData()) << row[0] << row[1];
+    }
+    void menuDispatchById()
+    {
+        QFETCH(int, nId);
+        QFETCH(int, nType);
+        CMainWindow window;
+        CWindowTitle* pTitle = window.MainHost()->Title();
+        QVERIFY(pTitle->MenuBar());
+        QCOMPARE(pTitle->MenuBar()->parentWidget(), pTitle);
+        QAction* pAction = pTitle->ActionById(nId);
+        QVERIFY(pAction);
+        QSignalSpy pages(pTitle, &CWindowTitle::ShowPage);
+        pTitle->SelectMenu(pAction);
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(pages[0][0].toInt(), nType);
+        QVERIFY(TabTypes(window.MainHost()).contains(nType));
+    }
+
+    void menuTree()
+    {
+        CMainWindow window;
+        CWindowTitle* pTitle = window.MainHost()->Title();
+        QStringList listMenus;
+        for (QAction* pTop : pTitle->MenuBar()->actions())
+            listMenus << pTop->text();
+        QCOMPARE(listMenus, (QStringList{"&File", "&System", "&View", "&Tools", "&Help"}));
+        for (int nId : {1, 2, 3, 4, 257, 259, 261, 262, 263, 513, 514, 515, 517, 779, 1025, 1027, 1028, 1029})
+            QVERIFY2(pTitle->ActionById(nId), qPrintable(QString::number(nId)));
+        QVERIFY(!pTitle->ActionById(777));
+        QCOMPARE(pTitle->ActionById(1028)->shortcut(), QKeySequence(Qt::Key_F1));
+        // The window without menus offers its sizes from the size button.
+        CBaseDragFrame other(nullptr);
+        QVERIFY(!other.Title()->MenuBar());
+    }
+
+    void userManualName()
+    {
+        const QString strTitle = qCorvane::GetWindowTitle();
+        QCOMPARE(CWindowTitle::UserManualName(nullptr), strTitle + " User Manual.pdf");
+        QTemporaryDir dir;
+        const auto load = [&](const QByteArray& value) {
+            const QString strPath = dir.filePath("Setup.xml");
+            QFile file(strPath);
+            file.open(QIODevice::WriteOnly);
+            file.write("<Corvane>" + value + "</Corvane>");
+            file.close();
+            auto* pConfig = new ClientConfigMgr;
+            pConfig->LoadConfigXml(strPath);
+            return std::unique_ptr<ClientConfigMgr>(pConfig);
+        };
+        QCOMPARE(CWindowTitle::UserManualName(load("<Translator><Value>0</Value></Translator>").get()), strTitle + " User Manual.pdf");
+        QCOMPARE(CWindowTitle::UserManualName(load("<Translator><Value>3</Value></Translator>").get()),
+                 strTitle + " User Manual_ch.pdf");
     }
 
     void closeWithoutTheRightKeepsTheClientRunning()
