@@ -29,10 +29,17 @@ bool ReadPayload(const QMimeData* pData, int& nFirst)
     return true;
 }
 
-QBrush Texture(const char* pszPath)
+// The picture's texture; a plain colour of the same role while the picture
+// is not among the resources, so white tab texts stay readable.
+QBrush Texture(const char* pszPath, const QColor& fallback)
 {
-    return QBrush(QPixmap(QString::fromLatin1(pszPath)));
+    const QPixmap pixmap(QString::fromLatin1(pszPath));
+    return pixmap.isNull() ? QBrush(fallback) : QBrush(pixmap);
 }
+
+const QColor kSelectedFallback(47, 125, 225);
+const QColor kUnselectedFallback(58, 61, 68);
+const QColor kStripFallback(30, 31, 35);
 
 } // namespace
 
@@ -62,7 +69,8 @@ QRectF CTabItem::boundingRect() const
 void CTabItem::paint(QPainter* pPainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(Texture(m_bSelected ? ":/images/Tab/TabSelect.png" : ":/images/Tab/TabUnselect.png"));
+    pPainter->setBrush(m_bSelected ? Texture(":/images/Tab/TabSelect.png", kSelectedFallback)
+                                    : Texture(":/images/Tab/TabUnselect.png", kUnselectedFallback));
     pPainter->drawRect(QRectF(1.5, 0, m_dWidth - 3, 39));
     if (m_bShowLine) {
         const QRectF line = m_bLineAtStart ? QRectF(-1.5, -6, 3, 45) : QRectF(m_dWidth - 1.5, -6, 3, 45);
@@ -178,7 +186,8 @@ void CTabItem::hoverLeaveEvent(QGraphicsSceneHoverEvent*)
 void CArrowItem::paint(QPainter* pPainter, const QStyleOptionGraphicsItem*, QWidget*)
 {
     pPainter->setPen(Qt::NoPen);
-    pPainter->setBrush(Texture(m_bHovered ? ":/images/Tab/TabSelect.png" : ":/images/Tab/TabUnselect.png"));
+    pPainter->setBrush(m_bHovered ? Texture(":/images/Tab/TabSelect.png", kSelectedFallback)
+                                    : Texture(":/images/Tab/TabUnselect.png", kUnselectedFallback));
     pPainter->drawRect(QRectF(0, 0, 17, 39));
     pPainter->drawPixmap(2, 15, QPixmap(QStringLiteral(":/images/Tab/DetailBtn.png")).scaled(13, 13));
 }
@@ -272,7 +281,7 @@ CTabScene::~CTabScene()
 
 void CTabScene::InitScene()
 {
-    setBackgroundBrush(Texture(":/images/Tab/tab_bg.png"));
+    setBackgroundBrush(Texture(":/images/Tab/tab_bg.png", kStripFallback));
     m_pHideItem = new CGraphicsItem(sceneRect().width(), 39);
     addItem(m_pHideItem);
     connect(m_pHideItem, &CGraphicsItem::SignalDragEnter, this, &CTabScene::OnDragEnterHideItem);
