@@ -353,8 +353,12 @@ void CStreamDownloader::DownloadStream(int /*handle*/, uint32_t type, uint8_t* b
         // the file's last packet it would throw that search off the packets.
         if (type == 2 || !self->m_storage.IsContinuing())
             self->m_ullDownloaded += self->m_storage.InputData(buffer, length);
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception& e)
+    {
         // The storage stream logged the failure; the block is lost.
+        CORVANE_LOG(LOG_LEVEL_DBG, "[qz][CStreamDownloader::DownloadStream]Block of %u bytes lost: %s", length,
+                    e.what());
     }
     if (type == 1) {
         std::lock_guard<Kivo_Mutex> lock(self->m_semMutex);

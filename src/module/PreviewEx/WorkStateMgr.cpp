@@ -95,10 +95,19 @@ bool CPreviewWorkState::IsDeviceWorkingWithGroup(unsigned int uDeviceLSH)
                 try {
                     if (h->GetChannel()->GetHostDeviceData().LSH == uDeviceLSH)
                         return true;
-                } catch (const CHandleException&) {
+                }
+                catch (const CHandleException& e)
+                {
+                    CORVANE_LOG(LOG_LEVEL_DBG,
+                                "[qz][CPreviewWorkState::IsDeviceWorkingWithGroup]Camera went during the check: %s",
+                                e.what());
                 }
             }
-        } catch (const CHandleException&) {
+        }
+        catch (const CHandleException& e)
+        {
+            CORVANE_LOG(LOG_LEVEL_DBG,
+                        "[qz][CPreviewWorkState::IsDeviceWorkingWithGroup]Group went during the check: %s", e.what());
         }
     }
     return false;
