@@ -14,6 +14,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/kivo/Kivo.h"
 
@@ -66,6 +67,19 @@ public:
         if (p == nullptr)
             throw std::bad_alloc();
         return p;
+    }
+
+    // Builds a T in pooled storage; the chunk goes back if the constructor throws.
+    template <class... Args>
+    static T* Create(Args&&... args)
+    {
+        void* p = SafeMalloc();
+        try {
+            return new (p) T(std::forward<Args>(args)...);
+        } catch (...) {
+            Free(static_cast<T*>(p));
+            throw;
+        }
     }
 
     static bool Destruct(T* p)
@@ -148,13 +162,7 @@ class CDeviceAlarmInfoT : public CAlarmInfo, public CAlarmInfoMemPoolBase<Self>
 public:
     static Self* Construct(Source eSource, unsigned int uiDeviceLSH, const std::string& strDetails)
     {
-        void* p = CAlarmInfoMemPoolBase<Self>::SafeMalloc();
-        try {
-            return new (p) Self(eSource, uiDeviceLSH, Now(), strDetails);
-        } catch (...) {
-            CAlarmInfoMemPoolBase<Self>::Free(static_cast<Self*>(p));
-            throw;
-        }
+        return CAlarmInfoMemPoolBase<Self>::Create(eSource, uiDeviceLSH, Now(), strDetails);
     }
     static bool Destruct(Self* p) { return CAlarmInfoMemPoolBase<Self>::Destruct(p); }
 
@@ -162,13 +170,7 @@ public:
     const char* GetContent() const override;
     CAlarmInfo* Duplicate() const override
     {
-        void* p = CAlarmInfoMemPoolBase<Self>::SafeMalloc();
-        try {
-            return new (p) Self(static_cast<const Self&>(*this));
-        } catch (...) {
-            CAlarmInfoMemPoolBase<Self>::Free(static_cast<Self*>(p));
-            throw;
-        }
+        return CAlarmInfoMemPoolBase<Self>::Create(static_cast<const Self&>(*this));
     }
 
 protected:
@@ -186,13 +188,7 @@ public:
     static Self* Construct(Source eSource, unsigned int uiDeviceLSH, unsigned int uiChannelLSH,
                            const std::string& strDetails)
     {
-        void* p = CAlarmInfoMemPoolBase<Self>::SafeMalloc();
-        try {
-            return new (p) Self(eSource, uiDeviceLSH, uiChannelLSH, Now(), strDetails);
-        } catch (...) {
-            CAlarmInfoMemPoolBase<Self>::Free(static_cast<Self*>(p));
-            throw;
-        }
+        return CAlarmInfoMemPoolBase<Self>::Create(eSource, uiDeviceLSH, uiChannelLSH, Now(), strDetails);
     }
     static bool Destruct(Self* p) { return CAlarmInfoMemPoolBase<Self>::Destruct(p); }
 
@@ -201,13 +197,7 @@ public:
     const char* GetContent() const override;
     CAlarmInfo* Duplicate() const override
     {
-        void* p = CAlarmInfoMemPoolBase<Self>::SafeMalloc();
-        try {
-            return new (p) Self(static_cast<const Self&>(*this));
-        } catch (...) {
-            CAlarmInfoMemPoolBase<Self>::Free(static_cast<Self*>(p));
-            throw;
-        }
+        return CAlarmInfoMemPoolBase<Self>::Create(static_cast<const Self&>(*this));
     }
 
 protected:
