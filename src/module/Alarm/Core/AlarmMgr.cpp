@@ -41,6 +41,35 @@ void Dispose(CRelinkableHandle<G>& hGuard)
     delete pGuard;
 }
 
+
+// Guards a source once: a second call re-arms the existing guard. The row is
+// written after the map's lock is released (the database lock is innermost).
+template <class G, class S, class Map>
+CHandle<G> GuardOnce(Kivo_Mutex& mutex, Map& mapGuards, const CHandle<S>& hSource, bool bObserve,
+                     tagAlarmGuardData (*makeRow)(unsigned int))
+{
+    try {
+        CRelinkableHandle<G> hGuard;
+        {
+            std::unique_lock<Kivo_Mutex> lock(mutex);
+            auto it = mapGuards.find(hSource);
+            if (it != mapGuards.end()) {
+                CHandle<G> hCopy = it->second;
+                lock.unlock();
+                hCopy->OnGuard();
+                return hCopy;
+            }
+            hGuard = CRelinkableHandle<G>(CHandle<G>(new G(hSource, bObserve), true));
+            mapGuards.emplace(hSource, hGuard);
+        }
+        CAlarmGuardDataProcess::InsertInto(makeRow(hSource->GetLSH()));
+        hGuard->OnGuard();
+        return hGuard;
+    } catch (const CHandleException&) {
+        return CHandle<G>();
+    }
+}
+
 } // namespace
 
 CAlarmMgr::CAlarmMgr()
@@ -157,52 +186,14 @@ CHandle<CDeviceGuard> CAlarmMgr::OnGuard(const CHandle<CDevice>& hDevice)
 {
     if (hDevice.IsEmpty())
         return CHandle<CDeviceGuard>();
-    try {
-        CRelinkableHandle<CDeviceGuard> hGuard;
-        {
-            std::unique_lock<Kivo_Mutex> lock(m_deviceMutex);
-            auto it = m_mapDeviceGuards.find(hDevice);
-            if (it != m_mapDeviceGuards.end()) {
-                CHandle<CDeviceGuard> hCopy = it->second;
-                lock.unlock();
-                hCopy->OnGuard();
-                return hCopy;
-            }
-            hGuard = CRelinkableHandle<CDeviceGuard>(CHandle<CDeviceGuard>(new CDeviceGuard(hDevice, m_bObserve), true));
-            m_mapDeviceGuards.emplace(hDevice, hGuard);
-        }
-        CAlarmGuardDataProcess::InsertInto(DeviceRow(hDevice->GetLSH()));
-        hGuard->OnGuard();
-        return hGuard;
-    } catch (const CHandleException&) {
-        return CHandle<CDeviceGuard>();
-    }
+    return GuardOnce<CDeviceGuard>(m_deviceMutex, m_mapDeviceGuards, hDevice, m_bObserve, &DeviceRow);
 }
 
 CHandle<CNVRGuard> CAlarmMgr::OnGuard(const CHandle<CNVR>& hNVR)
 {
     if (hNVR.IsEmpty())
         return CHandle<CNVRGuard>();
-    try {
-        CRelinkableHandle<CNVRGuard> hGuard;
-        {
-            std::unique_lock<Kivo_Mutex> lock(m_nvrMutex);
-            auto it = m_mapNVRGuards.find(hNVR);
-            if (it != m_mapNVRGuards.end()) {
-                CHandle<CNVRGuard> hCopy = it->second;
-                lock.unlock();
-                hCopy->OnGuard();
-                return hCopy;
-            }
-            hGuard = CRelinkableHandle<CNVRGuard>(CHandle<CNVRGuard>(new CNVRGuard(hNVR, m_bObserve), true));
-            m_mapNVRGuards.emplace(hNVR, hGuard);
-        }
-        CAlarmGuardDataProcess::InsertInto(NVRRow(hNVR->GetLSH()));
-        hGuard->OnGuard();
-        return hGuard;
-    } catch (const CHandleException&) {
-        return CHandle<CNVRGuard>();
-    }
+    return GuardOnce<CNVRGuard>(m_nvrMutex, m_mapNVRGuards, hNVR, m_bObserve, &NVRRow);
 }
 
 void CAlarmMgr::DelGuard(const CHandle<CDevice>& hDevice)
