@@ -30,6 +30,18 @@ void Report(const std::string& strText)
         pMgr->SendErrorMsg(strText);
 }
 
+// Closes an open channel under the caller's lock and releases the lock, so
+// the caller can notify outside it. False (lock kept) when none was open.
+bool CloseChannel(std::unique_lock<Kivo_Mutex>& lock, int& lAlarmHandle)
+{
+    if (lAlarmHandle == -1)
+        return false;
+    ORBNET_CloseAlarmChan_V30(lAlarmHandle);
+    lAlarmHandle = -1;
+    lock.unlock();
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -79,23 +91,17 @@ bool CDeviceGuard::OnGuard()
 void CDeviceGuard::Close()
 {
     std::unique_lock<Kivo_Mutex> lock(m_mutex);
-    if (m_lAlarmHandle == -1)
-        return;
-    ORBNET_CloseAlarmChan_V30(m_lAlarmHandle);
-    m_lAlarmHandle = -1;
-    lock.unlock();
-    NotifyObservers(StateAlarmChanClosed);
+    if (CloseChannel(lock, m_lAlarmHandle))
+        NotifyObservers(StateAlarmChanClosed);
 }
 
 void CDeviceGuard::OffGuard()
 {
     std::unique_lock<Kivo_Mutex> lock(m_mutex);
-    if (m_hDevice.IsEmpty() || !m_hDevice->IsLogin() || m_lAlarmHandle == -1)
+    if (m_hDevice.IsEmpty() || !m_hDevice->IsLogin())
         return;
-    ORBNET_CloseAlarmChan_V30(m_lAlarmHandle);
-    m_lAlarmHandle = -1;
-    lock.unlock();
-    NotifyObservers(StateAlarmChanClosed);
+    if (CloseChannel(lock, m_lAlarmHandle))
+        NotifyObservers(StateAlarmChanClosed);
 }
 
 void CDeviceGuard::Update()
@@ -136,12 +142,8 @@ CNVRGuard::~CNVRGuard()
         UnregisterWith(m_hNVR.GetLink());
     try {
         std::unique_lock<Kivo_Mutex> lock(m_mutex);
-        if (IsEnable() && m_lAlarmHandle != -1) {
-            ORBNET_CloseAlarmChan_V30(m_lAlarmHandle);
-            m_lAlarmHandle = -1;
-            lock.unlock();
+        if (IsEnable() && CloseChannel(lock, m_lAlarmHandle))
             NotifyObservers(StateAlarmChanClosed);
-        }
     } catch (const std::exception& e) {
         CORVANE_LOG(LOG_LEVEL_ERR, "[qz][CNVRGuard::~CNVRGuard]%s", e.what());
     }
@@ -179,23 +181,17 @@ bool CNVRGuard::OnGuard()
 void CNVRGuard::Close()
 {
     std::unique_lock<Kivo_Mutex> lock(m_mutex);
-    if (m_lAlarmHandle == -1)
-        return;
-    ORBNET_CloseAlarmChan_V30(m_lAlarmHandle);
-    m_lAlarmHandle = -1;
-    lock.unlock();
-    NotifyObservers(StateAlarmChanClosed);
+    if (CloseChannel(lock, m_lAlarmHandle))
+        NotifyObservers(StateAlarmChanClosed);
 }
 
 void CNVRGuard::OffGuard()
 {
     std::unique_lock<Kivo_Mutex> lock(m_mutex);
-    if (!IsEnable() || m_lAlarmHandle == -1)
+    if (!IsEnable())
         return;
-    ORBNET_CloseAlarmChan_V30(m_lAlarmHandle);
-    m_lAlarmHandle = -1;
-    lock.unlock();
-    NotifyObservers(StateAlarmChanClosed);
+    if (CloseChannel(lock, m_lAlarmHandle))
+        NotifyObservers(StateAlarmChanClosed);
 }
 
 void CNVRGuard::Update()
