@@ -1,6 +1,28 @@
 #include "module/Public/EngineObserver.h"
 
 namespace Corvane {
+
+namespace {
+
+// One serialised notification that publishes the state and the notifying
+// thread, both reset afterwards (also when an observer throws).
+template <class State, class StateValue>
+void NotifyWithThread(CObservable& subject, Detail::CNotifyLock& notifyLock, StateValue& state,
+                      Detail::CNotifyValue<Detail::NotifyThreadId>& threadId, State eState)
+{
+    notifyLock.Lock();
+    Detail::CScopeExit reset([&] {
+        state.Reset();
+        threadId.Reset();
+        notifyLock.Unlock();
+    });
+    threadId.Set(Kivo_Thread_GetSelfId());
+    state.Set(eState);
+    subject.NotifyObservers();
+}
+
+} // namespace
+
 void CObservableStreamVoiceIntercom::NotifyObservers(StateType eState)
 {
     Detail::CScopeExit reset([this] {
@@ -39,15 +61,7 @@ void CObservableCRealStream::NotifyObservers(StateType eState, void* pData, int3
 
 void CObservableRecord::NotifyObservers(StateType eState)
 {
-    m_notifyLock.Lock();
-    Detail::CScopeExit reset([this] {
-        m_state.Reset();
-        m_threadId.Reset();
-        m_notifyLock.Unlock();
-    });
-    m_threadId.Set(Kivo_Thread_GetSelfId());
-    m_state.Set(eState);
-    CObservable::NotifyObservers();
+    NotifyWithThread(*this, m_notifyLock, m_state, m_threadId, eState);
 }
 
 void CObservablePlaybackLocal::NotifyObservers(StateType eState)
@@ -119,28 +133,12 @@ void CObservableStreamDownloader::NotifyObservers(StateType eState, uint32_t uVa
 
 void CObservableStreamPlayer::NotifyObservers(StateType eState)
 {
-    m_notifyLock.Lock();
-    Detail::CScopeExit reset([this] {
-        m_state.Reset();
-        m_threadId.Reset();
-        m_notifyLock.Unlock();
-    });
-    m_threadId.Set(Kivo_Thread_GetSelfId());
-    m_state.Set(eState);
-    CObservable::NotifyObservers();
+    NotifyWithThread(*this, m_notifyLock, m_state, m_threadId, eState);
 }
 
 void CObservablePlayStream::NotifyObservers(StateType eState)
 {
-    m_notifyLock.Lock();
-    Detail::CScopeExit reset([this] {
-        m_state.Reset();
-        m_threadId.Reset();
-        m_notifyLock.Unlock();
-    });
-    m_threadId.Set(Kivo_Thread_GetSelfId());
-    m_state.Set(eState);
-    CObservable::NotifyObservers();
+    NotifyWithThread(*this, m_notifyLock, m_state, m_threadId, eState);
 }
 
 void CObservableRemoteStream::NotifyObservers(StateType eState)
