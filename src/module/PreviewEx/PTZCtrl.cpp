@@ -90,72 +90,62 @@ bool CPTZCtrlStream::Refused(const char* pszDebug)
     return false;
 }
 
-bool CPTZCtrlStream::Control(uint32_t dwCommand, bool bStop, int iSpeed)
+template <class Call> bool CPTZCtrlStream::Issue(Call call, const char* pszDebug)
 {
     int iUserID = -1;
     int iChannel = -1;
     if (!Address(iUserID, iChannel))
         return false;
-    if (ORBNET_PTZControlWithSpeed_Other(iUserID, iChannel, dwCommand, bStop ? 1u : 0u,
-                                         static_cast<uint32_t>(ClampSpeed(iSpeed))))
+    if (call(iUserID, iChannel))
         return true;
-    return Refused(nullptr);
+    return Refused(pszDebug);
+}
+
+bool CPTZCtrlStream::Control(uint32_t dwCommand, bool bStop, int iSpeed)
+{
+    return Issue(
+        [&](int iUserID, int iChannel)
+        {
+            return ORBNET_PTZControlWithSpeed_Other(iUserID, iChannel, dwCommand, bStop ? 1u : 0u,
+                                                    static_cast<uint32_t>(ClampSpeed(iSpeed)));
+        },
+        nullptr);
 }
 
 bool CPTZCtrlStream::Preset(uint32_t dwCommand, uint32_t dwPreset)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZPreset_Other(iUserID, iChannel, dwCommand, dwPreset))
-        return true;
-    return Refused("[qz]CPTZCtrl::Preset, ORBNET_PTZPreset error code [%d].");
+    return Issue([&](int iUserID, int iChannel)
+                 { return ORBNET_PTZPreset_Other(iUserID, iChannel, dwCommand, dwPreset); },
+                 "[qz]CPTZCtrl::Preset, ORBNET_PTZPreset error code [%d].");
 }
 
 bool CPTZCtrlStream::Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint32_t uValue)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZCruise_Other(iUserID, iChannel, dwCommand, static_cast<uint8_t>(uRoute),
-                               static_cast<uint8_t>(uPoint), static_cast<uint16_t>(uValue)))
-        return true;
-    return Refused("[qz]CPTZCtrl::Cruise, ORBNET_PTZCruise, error code [%d]");
+    return Issue(
+        [&](int iUserID, int iChannel)
+        {
+            return ORBNET_PTZCruise_Other(iUserID, iChannel, dwCommand, static_cast<uint8_t>(uRoute),
+                                          static_cast<uint8_t>(uPoint), static_cast<uint16_t>(uValue));
+        },
+        "[qz]CPTZCtrl::Cruise, ORBNET_PTZCruise, error code [%d]");
 }
 
 bool CPTZCtrlStream::Track(uint32_t dwCommand)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZTrack_Other(iUserID, iChannel, dwCommand))
-        return true;
-    return Refused("[qz]CPTZCtrl::Track, ORBNET_PTZTrack error code [%d].");
+    return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZTrack_Other(iUserID, iChannel, dwCommand); },
+                 "[qz]CPTZCtrl::Track, ORBNET_PTZTrack error code [%d].");
 }
 
 bool CPTZCtrlStream::GetCruise(ORBNET_CRUISE_RET& ret, int iRoute)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_GetPTZCruise(iUserID, iChannel, iRoute, &ret))
-        return true;
-    return Refused("[qz]CPTZCtrl::GetCruise, ORBNET_GetPTZCruise error code [%d].");
+    return Issue([&](int iUserID, int iChannel) { return ORBNET_GetPTZCruise(iUserID, iChannel, iRoute, &ret); },
+                 "[qz]CPTZCtrl::GetCruise, ORBNET_GetPTZCruise error code [%d].");
 }
 
 bool CPTZCtrlStream::SelZoomIn(const ORBNET_POINT_FRAME& frame)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZSelZoomIn_EX(iUserID, iChannel, &frame))
-        return true;
-    return Refused("[qz]CPTZCtrl::SelZoomIn, ORBNET_PTZSelZoomIn error code [%d].");
+    return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZSelZoomIn_EX(iUserID, iChannel, &frame); },
+                 "[qz]CPTZCtrl::SelZoomIn, ORBNET_PTZSelZoomIn error code [%d].");
 }
 
 // ---- CPTZCtrl ----------------------------------------------------------------
@@ -185,72 +175,62 @@ bool CPTZCtrl::Refused(const char* pszDebug)
     return false;
 }
 
-bool CPTZCtrl::Control(uint32_t dwCommand, bool bStop, int iSpeed)
+template <class Call> bool CPTZCtrl::Issue(Call call, const char* pszDebug)
 {
     int iUserID = -1;
     int iChannel = -1;
     if (!Address(iUserID, iChannel))
         return false;
-    if (ORBNET_PTZControlWithSpeed_Other(iUserID, iChannel, dwCommand, bStop ? 1u : 0u,
-                                         static_cast<uint32_t>(ClampSpeed(iSpeed))))
+    if (call(iUserID, iChannel))
         return true;
-    return Refused(nullptr);
+    return Refused(pszDebug);
+}
+
+bool CPTZCtrl::Control(uint32_t dwCommand, bool bStop, int iSpeed)
+{
+    return Issue(
+        [&](int iUserID, int iChannel)
+        {
+            return ORBNET_PTZControlWithSpeed_Other(iUserID, iChannel, dwCommand, bStop ? 1u : 0u,
+                                                    static_cast<uint32_t>(ClampSpeed(iSpeed)));
+        },
+        nullptr);
 }
 
 bool CPTZCtrl::Preset(uint32_t dwCommand, uint32_t dwPreset)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZPreset_Other(iUserID, iChannel, dwCommand, dwPreset))
-        return true;
-    return Refused("[qz]CPTZCtrl::Preset, ORBNET_PTZPreset error code [%d].");
+    return Issue([&](int iUserID, int iChannel)
+                 { return ORBNET_PTZPreset_Other(iUserID, iChannel, dwCommand, dwPreset); },
+                 "[qz]CPTZCtrl::Preset, ORBNET_PTZPreset error code [%d].");
 }
 
 bool CPTZCtrl::Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint32_t uValue)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZCruise_Other(iUserID, iChannel, dwCommand, static_cast<uint8_t>(uRoute),
-                               static_cast<uint8_t>(uPoint), static_cast<uint16_t>(uValue)))
-        return true;
-    return Refused("[qz]CPTZCtrl::Cruise, ORBNET_PTZCruise, error code [%d]");
+    return Issue(
+        [&](int iUserID, int iChannel)
+        {
+            return ORBNET_PTZCruise_Other(iUserID, iChannel, dwCommand, static_cast<uint8_t>(uRoute),
+                                          static_cast<uint8_t>(uPoint), static_cast<uint16_t>(uValue));
+        },
+        "[qz]CPTZCtrl::Cruise, ORBNET_PTZCruise, error code [%d]");
 }
 
 bool CPTZCtrl::Track(uint32_t dwCommand)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZTrack_Other(iUserID, iChannel, dwCommand))
-        return true;
-    return Refused("[qz]CPTZCtrl::Track, ORBNET_PTZTrack error code [%d].");
+    return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZTrack_Other(iUserID, iChannel, dwCommand); },
+                 "[qz]CPTZCtrl::Track, ORBNET_PTZTrack error code [%d].");
 }
 
 bool CPTZCtrl::GetCruise(ORBNET_CRUISE_RET& ret, int iRoute)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_GetPTZCruise(iUserID, iChannel, iRoute, &ret))
-        return true;
-    return Refused("[qz]CPTZCtrl::GetCruise, ORBNET_GetPTZCruise error code [%d].");
+    return Issue([&](int iUserID, int iChannel) { return ORBNET_GetPTZCruise(iUserID, iChannel, iRoute, &ret); },
+                 "[qz]CPTZCtrl::GetCruise, ORBNET_GetPTZCruise error code [%d].");
 }
 
 bool CPTZCtrl::SelZoomIn(const ORBNET_POINT_FRAME& frame)
 {
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (ORBNET_PTZSelZoomIn_EX(iUserID, iChannel, &frame))
-        return true;
-    return Refused("[qz]CPTZCtrl::SelZoomIn, ORBNET_PTZSelZoomIn error code [%d].");
+    return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZSelZoomIn_EX(iUserID, iChannel, &frame); },
+                 "[qz]CPTZCtrl::SelZoomIn, ORBNET_PTZSelZoomIn error code [%d].");
 }
 
 } // namespace Corvane

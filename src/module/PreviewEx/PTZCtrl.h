@@ -63,6 +63,9 @@ public:
 private:
     bool Address(int& iUserID, int& iChannel);
     bool Refused(const char* pszDebug);
+    // Resolves the channel, runs one SDK call on it and records the SDK error if refused.
+    template <class Call>
+    bool Issue(Call call, const char* pszDebug);
 
     CBaseErrorCode m_libError;
     Kivo_Mutex m_mutex;
@@ -87,6 +90,9 @@ public:
 private:
     bool Address(int& iUserID, int& iChannel);
     bool Refused(const char* pszDebug);
+    // Resolves the channel, runs one SDK call on it and records the SDK error if refused.
+    template <class Call>
+    bool Issue(Call call, const char* pszDebug);
 
     Kivo_Mutex m_mutex;
     CPTZCtrlImpl* m_pImpl = nullptr;
