@@ -22,6 +22,8 @@ public:
     void SetParem(const CHandle<CStream>& hStream);
     int GetUserID() override;
     int GetChannelNo() override;
+    // The stream bound by SetParem (empty before).
+    CHandle<CStream> GetHStream() const { return m_hStream; }
 
 protected:
     bool BeforPreview() override;

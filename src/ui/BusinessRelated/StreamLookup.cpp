@@ -8,6 +8,8 @@
 #include "module/InfoMgr/DeviceMgr/Stream.h"
 #include "module/InfoMgr/UserMgr/SystemCfg.h"
 #include "module/Log/LogService.h"
+#include "module/PreviewEx/PreviewStream.h"
+#include "module/PreviewEx/WorkStateMgr.h"
 #include "module/Public/Singleton.h"
 #include "ui/Public/Common/TextCodec.h"
 
@@ -222,4 +224,86 @@ bool IsBestPictureQuality()
 bool IsShowPlayWndToolsBar()
 {
     return false;
+}
+
+bool g_IsGroupCyclePreview(const CHandle<CGroup>& hGroup)
+{
+    if (hGroup.IsEmpty())
+        return false;
+    try
+    {
+        return CSingleton<CWorkStateMgr>::Instance()->PreviewState().IsGroupCycling(hGroup->GetLSH());
+    }
+    catch (const CHandleException& e)
+    {
+        Swallowed(e);
+        return false;
+    }
+}
+
+bool g_IsUsingGroup(const CHandle<CGroup>& hGroup)
+{
+    if (hGroup.IsEmpty())
+        return false;
+    try
+    {
+        if (CSingleton<CWorkStateMgr>::Instance()->IsGroupWork(hGroup->GetLSH()))
+            return true;
+    }
+    catch (const CHandleException& e)
+    {
+        Swallowed(e);
+        return false;
+    }
+    return g_IsGroupCyclePreview(hGroup);
+}
+
+bool g_IsUsingStream(const CHandle<CStream>& hStream)
+{
+    if (hStream.IsEmpty())
+        return false;
+    try
+    {
+        const tagStreamData data = hStream->GetStreamData();
+        CWorkStateMgr* pMgr = CSingleton<CWorkStateMgr>::Instance();
+        return pMgr->IsStreamWork(data.LSH) || pMgr->PreviewState().IsGroupCycling(data.GroupLSH);
+    }
+    catch (const CHandleException& e)
+    {
+        Swallowed(e);
+        return false;
+    }
+}
+
+namespace {
+
+template <typename Read>
+bool ReadPreviewChannel(CPreviewStream* pPreview, Read read)
+{
+    if (pPreview == nullptr)
+        return false;
+    const CHandle<CChannel> hChannel = GetHChannelByHStream(pPreview->GetHStream());
+    if (hChannel.IsEmpty())
+        return false;
+    try
+    {
+        return read(hChannel);
+    }
+    catch (const CHandleException& e)
+    {
+        Swallowed(e);
+        return false;
+    }
+}
+
+} // namespace
+
+bool PTZ_IsAutoTurn(CPreviewStream* pPreview)
+{
+    return ReadPreviewChannel(pPreview, [](const CHandle<CChannel>& h) { return h->m_bAutoTurn.load(); });
+}
+
+bool PTZ_Is3DPosition(CPreviewStream* pPreview)
+{
+    return ReadPreviewChannel(pPreview, [](const CHandle<CChannel>& h) { return h->m_b3DPosition.load() != 0; });
 }

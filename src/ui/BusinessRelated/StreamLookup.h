@@ -9,6 +9,7 @@
 #include "module/Public/Handle.h"
 
 namespace Corvane {
+class CPreviewStream;
 class CStream;
 class CGroup;
 class CChannel;
@@ -39,6 +40,16 @@ bool ZeroZoom(const Corvane::CHandle<Corvane::CStream>& hStream, float fX, float
 // to "<device>_<channel>" (callers rely on the rename).
 bool IsContainChannel(const Corvane::CHandle<Corvane::CGroup>& hGroup,
                       const Corvane::CHandle<Corvane::CChannel>& hChannel);
+
+// Use by live view: the group cycles through windows; a stream of the group
+// is working or the group cycles; the stream is working or its group cycles.
+bool g_IsGroupCyclePreview(const Corvane::CHandle<Corvane::CGroup>& hGroup);
+bool g_IsUsingGroup(const Corvane::CHandle<Corvane::CGroup>& hGroup);
+bool g_IsUsingStream(const Corvane::CHandle<Corvane::CStream>& hStream);
+
+// PTZ modes of the camera a preview shows; false without a camera.
+bool PTZ_IsAutoTurn(Corvane::CPreviewStream* pPreview);
+bool PTZ_Is3DPosition(Corvane::CPreviewStream* pPreview);
 
 // The client setting "PictureQuality" is 0.
 bool IsBestPictureQuality();

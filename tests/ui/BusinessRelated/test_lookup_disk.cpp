@@ -8,6 +8,9 @@
 #include "ui/BusinessRelated/DiskSpace.h"
 #include "ui/BusinessRelated/DragPayload.h"
 #include "ui/BusinessRelated/StreamLookup.h"
+#include "module/PreviewEx/PreviewStream.h"
+#include "module/PreviewEx/WorkState.h"
+#include "module/PreviewEx/WorkStateMgr.h"
 #include "ui/Public/Common/ErrorInfoMgr.h"
 
 using namespace BusinessTest;
@@ -70,6 +73,57 @@ TEST_F(LookupTest, IsContainChannelRenamesTheCameraBackToDeviceAndChannel)
     EXPECT_EQ(hCamera->GetName(), "Lobby_" + std::string(hChannel->GetChannelData().Name));
     EXPECT_FALSE(IsContainChannel(ResourceSite::Groups()->CreateGroup("Other"), hChannel));
     EXPECT_FALSE(IsContainChannel(m_hGroup, CHandle<CChannel>()));
+}
+
+TEST_F(LookupTest, UseByLiveViewCountsWorkingStreamsAndCyclingGroups)
+{
+    CWorkStateMgr* pWork = CSingleton<CWorkStateMgr>::Instance();
+    CWorkState* pState = CWorkState::Instance();
+    const CHandle<CStream>& hCamera = m_vStreams[0];
+    EXPECT_FALSE(g_IsUsingStream(hCamera));
+    EXPECT_FALSE(g_IsUsingGroup(m_hGroup));
+
+    ASSERT_TRUE(pState->AddStreamWorkState(hCamera, CWorkState::Preview));
+    EXPECT_TRUE(g_IsUsingStream(hCamera));
+    EXPECT_FALSE(g_IsUsingStream(m_vStreams[1]));
+    EXPECT_TRUE(g_IsUsingGroup(m_hGroup)) << "a working stream filed under the group";
+    EXPECT_FALSE(g_IsGroupCyclePreview(m_hGroup));
+    pState->DelStreamWorkState(hCamera->GetLSH(), CWorkState::Preview);
+    EXPECT_FALSE(g_IsUsingGroup(m_hGroup));
+
+    // A camera no window shows is in use while its group cycles.
+    pWork->PreviewState().AddGroupCycling(m_hGroup->GetLSH(), {20, 0, 1});
+    EXPECT_TRUE(g_IsGroupCyclePreview(m_hGroup));
+    EXPECT_TRUE(g_IsUsingGroup(m_hGroup));
+    EXPECT_TRUE(g_IsUsingStream(m_vStreams[2]));
+    pWork->PreviewState().DelGroupCycling(m_hGroup->GetLSH());
+    EXPECT_FALSE(g_IsUsingStream(m_vStreams[2]));
+
+    EXPECT_FALSE(g_IsUsingStream(CHandle<CStream>()));
+    EXPECT_FALSE(g_IsUsingGroup(CHandle<CGroup>()));
+    EXPECT_FALSE(g_IsGroupCyclePreview(CHandle<CGroup>()));
+}
+
+TEST_F(LookupTest, PtzModesAreTheCamerasAndNeutralWithoutOne)
+{
+    CPreviewStream preview;
+    EXPECT_FALSE(PTZ_IsAutoTurn(&preview)) << "not bound";
+    EXPECT_FALSE(PTZ_IsAutoTurn(nullptr));
+    EXPECT_FALSE(PTZ_Is3DPosition(nullptr));
+    preview.SetParem(m_vStreams[1]);
+    const CHandle<CChannel> hChannel = m_vStreams[1]->GetChannel();
+    EXPECT_FALSE(PTZ_IsAutoTurn(&preview));
+    hChannel->m_bAutoTurn = true;
+    hChannel->m_b3DPosition = 1;
+    EXPECT_TRUE(PTZ_IsAutoTurn(&preview));
+    EXPECT_TRUE(PTZ_Is3DPosition(&preview));
+    // Another camera of the same channel sees the same modes.
+    CPreviewStream other;
+    other.SetParem(ResourceSite::Groups()->CreateGroup("Second")->CreateStream(hChannel, 9));
+    EXPECT_TRUE(PTZ_IsAutoTurn(&other));
+    hChannel->m_bAutoTurn = false;
+    hChannel->m_b3DPosition = 0;
+    EXPECT_FALSE(PTZ_Is3DPosition(&other));
 }
 
 class DiskSpaceTest : public BusinessSite

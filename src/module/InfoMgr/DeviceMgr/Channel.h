@@ -91,10 +91,14 @@ public:
     void RemoveStream(CStream* pStream);
     std::list<CStream*> GetStreams() const;
 
-    // Flags of the PTZ panel, read and written directly.
+    // Flags of the PTZ panel, read and written directly. They belong to the
+    // camera, so every panel bound to one of its streams sees the same state.
     std::atomic<int> m_b3DPosition;
     std::atomic<bool> m_bRecordingPattern;
     std::atomic<bool> m_bRunningPattern;
+    std::atomic<bool> m_bAutoTurn{false};
+    std::atomic<bool> m_bLight{false};
+    std::atomic<bool> m_bWiper{false};
 
 private:
     friend class CDevice;
