@@ -23,15 +23,6 @@ void NotifyWithThread(CObservable& subject, Detail::CNotifyLock& notifyLock, Sta
 
 } // namespace
 
-void CObservableStreamVoiceIntercom::NotifyObservers(StateType eState)
-{
-    Detail::CScopeExit reset([this] {
-        m_state.Reset();
-    });
-    m_state.Set(eState);
-    CObservable::NotifyObservers();
-}
-
 void CObservablePreview::NotifyObservers(StateType eState, void* pData)
 {
     m_notifyLock.Lock();
@@ -62,15 +53,6 @@ void CObservableCRealStream::NotifyObservers(StateType eState, void* pData, int3
 void CObservableRecord::NotifyObservers(StateType eState)
 {
     NotifyWithThread(*this, m_notifyLock, m_state, m_threadId, eState);
-}
-
-void CObservablePlaybackLocal::NotifyObservers(StateType eState)
-{
-    Detail::CScopeExit reset([this] {
-        m_state.Reset();
-    });
-    m_state.Set(eState);
-    CObservable::NotifyObservers();
 }
 
 void CObservablePlaybackRemote::NotifyObservers(StateType eState, void* pData)

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 namespace Corvane {
-class CObservableStreamVoiceIntercom : public CObservable
+namespace Detail {
+struct StreamVoiceIntercomStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -20,12 +20,11 @@ public:
         StateTalkStopped = 2,
         StateTalkBroken = 3,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableStreamVoiceIntercom : public Detail::CStateSubject<Detail::StreamVoiceIntercomStates>
+{
 };
 
 class CObservablePreview : public CObservable
@@ -88,9 +87,9 @@ private:
     Detail::CNotifyValue<Detail::NotifyThreadId> m_threadId;
 };
 
-class CObservablePlaybackLocal : public CObservable
+namespace Detail {
+struct PlaybackLocalStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -107,12 +106,11 @@ public:
         StateSoundTaken = 11,
         StateFileEnd = 12,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservablePlaybackLocal : public Detail::CStateSubject<Detail::PlaybackLocalStates>
+{
 };
 
 class CObservablePlaybackRemote : public CObservable

@@ -175,42 +175,13 @@ bool CObserver::Unregister(CObservable* pSubject)
 }
 
 // ---------------------------------------------------------------------------
-// Typed subjects: publish, notify, reset on every path.
-
-namespace {
-
-template <class Value, class State>
-void NotifyWithState(CObservable& subject, Value& value, State eState)
-{
-    value.Set(eState);
-    Detail::CScopeExit reset([&value] { value.Reset(); });
-    subject.CObservable::NotifyObservers();
-}
-
-} // namespace
-
-void CObservableDevice::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableChannel::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableAlarmIn::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableStream::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableNVR::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableSMS::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableSyncTimeMgr::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableDeviceGuard::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableNVRGuard::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableSoundControler::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-void CObservableVoiceIntercom::NotifyObservers(StateType eState) { NotifyWithState(*this, m_state, eState); }
-
-void CObserableGroup::NotifyObservers(StateType eState)
-{
-    NotifyWithState(*this, m_state, eState);
-}
+// Typed subjects with attached values or a notification lock.
 
 void CObserableGroup::NotifyObservers(StateType eState, const StreamList& lstStreams)
 {
     m_pStreams.Set(&lstStreams);
     Detail::CScopeExit reset([this] { m_pStreams.Reset(); });
-    NotifyWithState(*this, m_state, eState);
+    NotifyWithState(eState);
 }
 
 void CObserableGroupMgr::NotifyObservers(StateType eState)
@@ -221,26 +192,21 @@ void CObserableGroupMgr::NotifyObservers(StateType eState)
         m_notifyLock.Unlock();
     });
     m_threadId.Set(Kivo_Thread_GetSelfId());
-    NotifyWithState(*this, m_state, eState);
-}
-
-void CObservableEmap::NotifyObservers(StateType eState)
-{
-    NotifyWithState(*this, m_state, eState);
+    NotifyWithState(eState);
 }
 
 void CObservableEmap::NotifyObservers(StateType eState, const CHandle<CHotSpot>& hHotSpot)
 {
     m_pHotSpot.Set(&hHotSpot);
     Detail::CScopeExit reset([this] { m_pHotSpot.Reset(); });
-    NotifyWithState(*this, m_state, eState);
+    NotifyWithState(eState);
 }
 
 void CObservableEmap::NotifyObservers(StateType eState, const CHandle<CHotZone>& hHotZone)
 {
     m_pHotZone.Set(&hHotZone);
     Detail::CScopeExit reset([this] { m_pHotZone.Reset(); });
-    NotifyWithState(*this, m_state, eState);
+    NotifyWithState(eState);
 }
 
 } // namespace Corvane

@@ -135,14 +135,39 @@ private:
 
 using NotifyThreadId = decltype(Kivo_Thread_GetSelfId());
 
+// A subject that publishes one code of States::StateType while it notifies.
+// States holds the enumeration, so that the codes read as members of the
+// subject (CObservableNVR::StateLoggedIn).
+template <class States>
+class CStateSubject : public CObservable, public States
+{
+public:
+    using StateType = typename States::StateType;
+    using CObservable::NotifyObservers;
+    virtual void NotifyObservers(StateType eState) { NotifyWithState(eState); }
+    StateType GetState() const { return m_state.Get(); }
+
+protected:
+    // Publishes the code, notifies and resets it, also when an observer throws.
+    void NotifyWithState(StateType eState)
+    {
+        m_state.Set(eState);
+        CScopeExit reset([this] { m_state.Reset(); });
+        CObservable::NotifyObservers();
+    }
+
+private:
+    CNotifyValue<StateType, States::StateNone> m_state;
+};
+
 } // namespace Detail
 
 // ---------------------------------------------------------------------------
 // Typed subjects of the resource model.
 
-class CObservableDevice : public CObservable
+namespace Detail {
+struct DeviceStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -155,17 +180,16 @@ public:
         StateRefreshed = 7,
         StateAlarmInNameChanged = 8,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableDevice : public Detail::CStateSubject<Detail::DeviceStates>
+{
 };
 
-class CObservableChannel : public CObservable, public CBaseErrorCode
+namespace Detail {
+struct ChannelStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -176,33 +200,31 @@ public:
         StateNVRUnlinked = 5,
         StateNVRLoggedOut = 6,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableChannel : public Detail::CStateSubject<Detail::ChannelStates>, public CBaseErrorCode
+{
 };
 
-class CObservableAlarmIn : public CObservable
+namespace Detail {
+struct AlarmInStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
         StateChannelsChanged = 1,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableAlarmIn : public Detail::CStateSubject<Detail::AlarmInStates>
+{
 };
 
-class CObserableGroup : public CObservable, public CBaseErrorCode
+namespace Detail {
+struct GroupStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -211,45 +233,52 @@ public:
         StateNameChanged = 3,
         StateOrderChanged = 4,
     };
+};
+} // namespace Detail
+
+class CObserableGroup : public Detail::CStateSubject<Detail::GroupStates>, public CBaseErrorCode
+{
+public:
     using StreamList = std::vector<CHandle<CStream>>;
 
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
+    using CStateSubject::NotifyObservers;
     // Code 1 carries the list of added streams.
     void NotifyObservers(StateType eState, const StreamList& lstStreams);
-    StateType GetState() const { return m_state.Get(); }
     // The attached list while it is being sent, otherwise null.
     const StreamList* GetStreamList() const { return m_pStreams.Get(); }
 
 private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
     Detail::CNotifyValue<const StreamList*> m_pStreams;
 };
 
-class CObserableGroupMgr : public CObservable
+namespace Detail {
+struct GroupMgrStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
         StateOrderChanged = 1,
     };
-    using CObservable::NotifyObservers;
+};
+} // namespace Detail
+
+class CObserableGroupMgr : public Detail::CStateSubject<Detail::GroupMgrStates>
+{
+public:
+    using CStateSubject::NotifyObservers;
     // Notifications of one manager never overlap; the sending thread's id is
     // published with the code.
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+    void NotifyObservers(StateType eState) override;
     Detail::NotifyThreadId GetNotifyThreadId() const { return m_threadId.Get(); }
 
 private:
     Detail::CNotifyLock m_notifyLock;
-    Detail::CNotifyValue<StateType, StateNone> m_state;
     Detail::CNotifyValue<Detail::NotifyThreadId> m_threadId;
 };
 
-class CObservableStream : public CObservable, public CBaseErrorCode
+namespace Detail {
+struct StreamStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -265,17 +294,16 @@ public:
         StateStreamTypeChanged = 10,
         StateProtocolChanged = 11,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableStream : public Detail::CStateSubject<Detail::StreamStates>, public CBaseErrorCode
+{
 };
 
-class CObservableEmap : public CObservable, public CBaseErrorCode
+namespace Detail {
+struct EmapStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -285,24 +313,27 @@ public:
         StateHotZoneAdded = 4,
         StateHotZoneRemoved = 5,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
+};
+} // namespace Detail
+
+class CObservableEmap : public Detail::CStateSubject<Detail::EmapStates>, public CBaseErrorCode
+{
+public:
+    using CStateSubject::NotifyObservers;
     void NotifyObservers(StateType eState, const CHandle<CHotSpot>& hHotSpot);
     void NotifyObservers(StateType eState, const CHandle<CHotZone>& hHotZone);
-    StateType GetState() const { return m_state.Get(); }
     // The attached handles while they are being sent, otherwise null.
     const CHandle<CHotSpot>* GetHotSpot() const { return m_pHotSpot.Get(); }
     const CHandle<CHotZone>* GetHotZone() const { return m_pHotZone.Get(); }
 
 private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
     Detail::CNotifyValue<const CHandle<CHotSpot>*> m_pHotSpot;
     Detail::CNotifyValue<const CHandle<CHotZone>*> m_pHotZone;
 };
 
-class CObservableNVR : public CObservable
+namespace Detail {
+struct NVRStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -310,90 +341,85 @@ public:
         StateLoggingOut = 2,
         StateLoggedOut = 3,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableNVR : public Detail::CStateSubject<Detail::NVRStates>
+{
 };
 
-class CObservableSMS : public CObservable
+namespace Detail {
+struct SMSStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
         StateAddressChanged = 1,
         StateProtocolChanged = 2,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableSMS : public Detail::CStateSubject<Detail::SMSStates>
+{
 };
 
-class CObservableSyncTimeMgr : public CObservable
+namespace Detail {
+struct SyncTimeMgrStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
         StateRunFinished = 1,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableSyncTimeMgr : public Detail::CStateSubject<Detail::SyncTimeMgrStates>
+{
 };
 
 // ---------------------------------------------------------------------------
 // Typed subjects of the alarm engine.
 
-class CObservableDeviceGuard : public CObservable
+namespace Detail {
+struct DeviceGuardStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
         StateAlarmChanOpened = 1,
         StateAlarmChanClosed = 2,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableDeviceGuard : public Detail::CStateSubject<Detail::DeviceGuardStates>
+{
 };
 
-class CObservableNVRGuard : public CObservable
+namespace Detail {
+struct NVRGuardStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
         StateAlarmChanOpened = 1,
         StateAlarmChanClosed = 2,
     };
-    using CObservable::NotifyObservers;
-    void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableNVRGuard : public Detail::CStateSubject<Detail::NVRGuardStates>
+{
 };
 
 // ---------------------------------------------------------------------------
 // Typed subjects of the foundation and the voice talk.
 
-class CObservableSoundControler : public CObservable
+namespace Detail {
+struct SoundControlerStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -401,17 +427,16 @@ public:
         StateSoundOpened = 2,
         StateSoundClosed = 3,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableSoundControler : public Detail::CStateSubject<Detail::SoundControlerStates>
+{
 };
 
-class CObservableVoiceIntercom : public CObservable
+namespace Detail {
+struct VoiceIntercomStates
 {
-public:
     enum StateType : int32_t
     {
         StateNone = 0,
@@ -419,12 +444,11 @@ public:
         StateTalkStopped = 2,
         StateTalkBroken = 3,
     };
-    using CObservable::NotifyObservers;
-    virtual void NotifyObservers(StateType eState);
-    StateType GetState() const { return m_state.Get(); }
+};
+} // namespace Detail
 
-private:
-    Detail::CNotifyValue<StateType, StateNone> m_state;
+class CObservableVoiceIntercom : public Detail::CStateSubject<Detail::VoiceIntercomStates>
+{
 };
 
 } // namespace Corvane
