@@ -11,6 +11,8 @@
 
 namespace Corvane {
 namespace Detail {
+
+// The state codes of the typed subjects below, one set per subject.
 struct StreamVoiceIntercomStates
 {
     enum StateType : int32_t
@@ -21,6 +23,27 @@ struct StreamVoiceIntercomStates
         StateTalkBroken = 3,
     };
 };
+
+struct PlaybackLocalStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StatePlayStarted = 1,
+        StatePlayStopped = 2,
+        StatePaused = 3,
+        StateResumed = 4,
+        StateFrameStep = 5,
+        StateFaster = 6,
+        StateSlower = 7,
+        StateNormal = 8,
+        StateVolumeSet = 9,
+        StateSoundOpened = 10,
+        StateSoundTaken = 11,
+        StateFileEnd = 12,
+    };
+};
+
 } // namespace Detail
 
 class CObservableStreamVoiceIntercom : public Detail::CStateSubject<Detail::StreamVoiceIntercomStates>
@@ -86,28 +109,6 @@ private:
     Detail::CNotifyValue<StateType, StateNone> m_state;
     Detail::CNotifyValue<Detail::NotifyThreadId> m_threadId;
 };
-
-namespace Detail {
-struct PlaybackLocalStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StatePlayStarted = 1,
-        StatePlayStopped = 2,
-        StatePaused = 3,
-        StateResumed = 4,
-        StateFrameStep = 5,
-        StateFaster = 6,
-        StateSlower = 7,
-        StateNormal = 8,
-        StateVolumeSet = 9,
-        StateSoundOpened = 10,
-        StateSoundTaken = 11,
-        StateFileEnd = 12,
-    };
-};
-} // namespace Detail
 
 class CObservablePlaybackLocal : public Detail::CStateSubject<Detail::PlaybackLocalStates>
 {

@@ -160,12 +160,7 @@ private:
     CNotifyValue<StateType, States::StateNone> m_state;
 };
 
-} // namespace Detail
-
-// ---------------------------------------------------------------------------
-// Typed subjects of the resource model.
-
-namespace Detail {
+// The state codes of the typed subjects below, one set per subject.
 struct DeviceStates
 {
     enum StateType : int32_t
@@ -181,13 +176,7 @@ struct DeviceStates
         StateAlarmInNameChanged = 8,
     };
 };
-} // namespace Detail
 
-class CObservableDevice : public Detail::CStateSubject<Detail::DeviceStates>
-{
-};
-
-namespace Detail {
 struct ChannelStates
 {
     enum StateType : int32_t
@@ -201,13 +190,7 @@ struct ChannelStates
         StateNVRLoggedOut = 6,
     };
 };
-} // namespace Detail
 
-class CObservableChannel : public Detail::CStateSubject<Detail::ChannelStates>, public CBaseErrorCode
-{
-};
-
-namespace Detail {
 struct AlarmInStates
 {
     enum StateType : int32_t
@@ -216,13 +199,7 @@ struct AlarmInStates
         StateChannelsChanged = 1,
     };
 };
-} // namespace Detail
 
-class CObservableAlarmIn : public Detail::CStateSubject<Detail::AlarmInStates>
-{
-};
-
-namespace Detail {
 struct GroupStates
 {
     enum StateType : int32_t
@@ -234,24 +211,7 @@ struct GroupStates
         StateOrderChanged = 4,
     };
 };
-} // namespace Detail
 
-class CObserableGroup : public Detail::CStateSubject<Detail::GroupStates>, public CBaseErrorCode
-{
-public:
-    using StreamList = std::vector<CHandle<CStream>>;
-
-    using CStateSubject::NotifyObservers;
-    // Code 1 carries the list of added streams.
-    void NotifyObservers(StateType eState, const StreamList& lstStreams);
-    // The attached list while it is being sent, otherwise null.
-    const StreamList* GetStreamList() const { return m_pStreams.Get(); }
-
-private:
-    Detail::CNotifyValue<const StreamList*> m_pStreams;
-};
-
-namespace Detail {
 struct GroupMgrStates
 {
     enum StateType : int32_t
@@ -260,23 +220,7 @@ struct GroupMgrStates
         StateOrderChanged = 1,
     };
 };
-} // namespace Detail
 
-class CObserableGroupMgr : public Detail::CStateSubject<Detail::GroupMgrStates>
-{
-public:
-    using CStateSubject::NotifyObservers;
-    // Notifications of one manager never overlap; the sending thread's id is
-    // published with the code.
-    void NotifyObservers(StateType eState) override;
-    Detail::NotifyThreadId GetNotifyThreadId() const { return m_threadId.Get(); }
-
-private:
-    Detail::CNotifyLock m_notifyLock;
-    Detail::CNotifyValue<Detail::NotifyThreadId> m_threadId;
-};
-
-namespace Detail {
 struct StreamStates
 {
     enum StateType : int32_t
@@ -295,13 +239,7 @@ struct StreamStates
         StateProtocolChanged = 11,
     };
 };
-} // namespace Detail
 
-class CObservableStream : public Detail::CStateSubject<Detail::StreamStates>, public CBaseErrorCode
-{
-};
-
-namespace Detail {
 struct EmapStates
 {
     enum StateType : int32_t
@@ -314,7 +252,128 @@ struct EmapStates
         StateHotZoneRemoved = 5,
     };
 };
+
+struct NVRStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateLoggedIn = 1,
+        StateLoggingOut = 2,
+        StateLoggedOut = 3,
+    };
+};
+
+struct SMSStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateAddressChanged = 1,
+        StateProtocolChanged = 2,
+    };
+};
+
+struct SyncTimeMgrStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateRunFinished = 1,
+    };
+};
+
+struct DeviceGuardStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateAlarmChanOpened = 1,
+        StateAlarmChanClosed = 2,
+    };
+};
+
+struct NVRGuardStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateAlarmChanOpened = 1,
+        StateAlarmChanClosed = 2,
+    };
+};
+
+struct SoundControlerStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateVolumeChanged = 1,
+        StateSoundOpened = 2,
+        StateSoundClosed = 3,
+    };
+};
+
+struct VoiceIntercomStates
+{
+    enum StateType : int32_t
+    {
+        StateNone = 0,
+        StateTalkStarted = 1,
+        StateTalkStopped = 2,
+        StateTalkBroken = 3,
+    };
+};
+
 } // namespace Detail
+
+// ---------------------------------------------------------------------------
+// Typed subjects of the resource model.
+
+class CObservableDevice : public Detail::CStateSubject<Detail::DeviceStates>
+{
+};
+
+class CObservableChannel : public Detail::CStateSubject<Detail::ChannelStates>, public CBaseErrorCode
+{
+};
+
+class CObservableAlarmIn : public Detail::CStateSubject<Detail::AlarmInStates>
+{
+};
+
+class CObserableGroup : public Detail::CStateSubject<Detail::GroupStates>, public CBaseErrorCode
+{
+public:
+    using StreamList = std::vector<CHandle<CStream>>;
+
+    using CStateSubject::NotifyObservers;
+    // Code 1 carries the list of added streams.
+    void NotifyObservers(StateType eState, const StreamList& lstStreams);
+    // The attached list while it is being sent, otherwise null.
+    const StreamList* GetStreamList() const { return m_pStreams.Get(); }
+
+private:
+    Detail::CNotifyValue<const StreamList*> m_pStreams;
+};
+
+class CObserableGroupMgr : public Detail::CStateSubject<Detail::GroupMgrStates>
+{
+public:
+    using CStateSubject::NotifyObservers;
+    // Notifications of one manager never overlap; the sending thread's id is
+    // published with the code.
+    void NotifyObservers(StateType eState) override;
+    Detail::NotifyThreadId GetNotifyThreadId() const { return m_threadId.Get(); }
+
+private:
+    Detail::CNotifyLock m_notifyLock;
+    Detail::CNotifyValue<Detail::NotifyThreadId> m_threadId;
+};
+
+class CObservableStream : public Detail::CStateSubject<Detail::StreamStates>, public CBaseErrorCode
+{
+};
 
 class CObservableEmap : public Detail::CStateSubject<Detail::EmapStates>, public CBaseErrorCode
 {
@@ -331,49 +390,13 @@ private:
     Detail::CNotifyValue<const CHandle<CHotZone>*> m_pHotZone;
 };
 
-namespace Detail {
-struct NVRStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateLoggedIn = 1,
-        StateLoggingOut = 2,
-        StateLoggedOut = 3,
-    };
-};
-} // namespace Detail
-
 class CObservableNVR : public Detail::CStateSubject<Detail::NVRStates>
 {
 };
 
-namespace Detail {
-struct SMSStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateAddressChanged = 1,
-        StateProtocolChanged = 2,
-    };
-};
-} // namespace Detail
-
 class CObservableSMS : public Detail::CStateSubject<Detail::SMSStates>
 {
 };
-
-namespace Detail {
-struct SyncTimeMgrStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateRunFinished = 1,
-    };
-};
-} // namespace Detail
 
 class CObservableSyncTimeMgr : public Detail::CStateSubject<Detail::SyncTimeMgrStates>
 {
@@ -382,33 +405,9 @@ class CObservableSyncTimeMgr : public Detail::CStateSubject<Detail::SyncTimeMgrS
 // ---------------------------------------------------------------------------
 // Typed subjects of the alarm engine.
 
-namespace Detail {
-struct DeviceGuardStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateAlarmChanOpened = 1,
-        StateAlarmChanClosed = 2,
-    };
-};
-} // namespace Detail
-
 class CObservableDeviceGuard : public Detail::CStateSubject<Detail::DeviceGuardStates>
 {
 };
-
-namespace Detail {
-struct NVRGuardStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateAlarmChanOpened = 1,
-        StateAlarmChanClosed = 2,
-    };
-};
-} // namespace Detail
 
 class CObservableNVRGuard : public Detail::CStateSubject<Detail::NVRGuardStates>
 {
@@ -417,35 +416,9 @@ class CObservableNVRGuard : public Detail::CStateSubject<Detail::NVRGuardStates>
 // ---------------------------------------------------------------------------
 // Typed subjects of the foundation and the voice talk.
 
-namespace Detail {
-struct SoundControlerStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateVolumeChanged = 1,
-        StateSoundOpened = 2,
-        StateSoundClosed = 3,
-    };
-};
-} // namespace Detail
-
 class CObservableSoundControler : public Detail::CStateSubject<Detail::SoundControlerStates>
 {
 };
-
-namespace Detail {
-struct VoiceIntercomStates
-{
-    enum StateType : int32_t
-    {
-        StateNone = 0,
-        StateTalkStarted = 1,
-        StateTalkStopped = 2,
-        StateTalkBroken = 3,
-    };
-};
-} // namespace Detail
 
 class CObservableVoiceIntercom : public Detail::CStateSubject<Detail::VoiceIntercomStates>
 {
