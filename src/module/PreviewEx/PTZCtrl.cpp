@@ -90,64 +90,6 @@ bool CPTZCtrlStream::Refused(const char* pszDebug)
     return false;
 }
 
-template <class Call> bool CPTZCtrlStream::Issue(Call call, const char* pszDebug)
-{
-    int iUserID = -1;
-    int iChannel = -1;
-    if (!Address(iUserID, iChannel))
-        return false;
-    if (call(iUserID, iChannel))
-        return true;
-    return Refused(pszDebug);
-}
-
-bool CPTZCtrlStream::Control(uint32_t dwCommand, bool bStop, int iSpeed)
-{
-    return Issue(
-        [&](int iUserID, int iChannel)
-        {
-            return ORBNET_PTZControlWithSpeed_Other(iUserID, iChannel, dwCommand, bStop ? 1u : 0u,
-                                                    static_cast<uint32_t>(ClampSpeed(iSpeed)));
-        },
-        nullptr);
-}
-
-bool CPTZCtrlStream::Preset(uint32_t dwCommand, uint32_t dwPreset)
-{
-    return Issue([&](int iUserID, int iChannel)
-                 { return ORBNET_PTZPreset_Other(iUserID, iChannel, dwCommand, dwPreset); },
-                 "[qz]CPTZCtrl::Preset, ORBNET_PTZPreset error code [%d].");
-}
-
-bool CPTZCtrlStream::Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint32_t uValue)
-{
-    return Issue(
-        [&](int iUserID, int iChannel)
-        {
-            return ORBNET_PTZCruise_Other(iUserID, iChannel, dwCommand, static_cast<uint8_t>(uRoute),
-                                          static_cast<uint8_t>(uPoint), static_cast<uint16_t>(uValue));
-        },
-        "[qz]CPTZCtrl::Cruise, ORBNET_PTZCruise, error code [%d]");
-}
-
-bool CPTZCtrlStream::Track(uint32_t dwCommand)
-{
-    return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZTrack_Other(iUserID, iChannel, dwCommand); },
-                 "[qz]CPTZCtrl::Track, ORBNET_PTZTrack error code [%d].");
-}
-
-bool CPTZCtrlStream::GetCruise(ORBNET_CRUISE_RET& ret, int iRoute)
-{
-    return Issue([&](int iUserID, int iChannel) { return ORBNET_GetPTZCruise(iUserID, iChannel, iRoute, &ret); },
-                 "[qz]CPTZCtrl::GetCruise, ORBNET_GetPTZCruise error code [%d].");
-}
-
-bool CPTZCtrlStream::SelZoomIn(const ORBNET_POINT_FRAME& frame)
-{
-    return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZSelZoomIn_EX(iUserID, iChannel, &frame); },
-                 "[qz]CPTZCtrl::SelZoomIn, ORBNET_PTZSelZoomIn error code [%d].");
-}
-
 // ---- CPTZCtrl ----------------------------------------------------------------
 
 void CPTZCtrl::SetPTZCtrlImpl(CPTZCtrlImpl* pImpl)
@@ -175,18 +117,24 @@ bool CPTZCtrl::Refused(const char* pszDebug)
     return false;
 }
 
-template <class Call> bool CPTZCtrl::Issue(Call call, const char* pszDebug)
+// ---- commands ----------------------------------------------------------------
+
+template <class Derived>
+template <class Call>
+bool CPTZCommands<Derived>::Issue(Call call, const char* pszDebug)
 {
+    Derived& self = static_cast<Derived&>(*this);
     int iUserID = -1;
     int iChannel = -1;
-    if (!Address(iUserID, iChannel))
+    if (!self.Address(iUserID, iChannel))
         return false;
     if (call(iUserID, iChannel))
         return true;
-    return Refused(pszDebug);
+    return self.Refused(pszDebug);
 }
 
-bool CPTZCtrl::Control(uint32_t dwCommand, bool bStop, int iSpeed)
+template <class Derived>
+bool CPTZCommands<Derived>::Control(uint32_t dwCommand, bool bStop, int iSpeed)
 {
     return Issue(
         [&](int iUserID, int iChannel)
@@ -197,14 +145,16 @@ bool CPTZCtrl::Control(uint32_t dwCommand, bool bStop, int iSpeed)
         nullptr);
 }
 
-bool CPTZCtrl::Preset(uint32_t dwCommand, uint32_t dwPreset)
+template <class Derived>
+bool CPTZCommands<Derived>::Preset(uint32_t dwCommand, uint32_t dwPreset)
 {
     return Issue([&](int iUserID, int iChannel)
                  { return ORBNET_PTZPreset_Other(iUserID, iChannel, dwCommand, dwPreset); },
                  "[qz]CPTZCtrl::Preset, ORBNET_PTZPreset error code [%d].");
 }
 
-bool CPTZCtrl::Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint32_t uValue)
+template <class Derived>
+bool CPTZCommands<Derived>::Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint32_t uValue)
 {
     return Issue(
         [&](int iUserID, int iChannel)
@@ -215,22 +165,28 @@ bool CPTZCtrl::Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint
         "[qz]CPTZCtrl::Cruise, ORBNET_PTZCruise, error code [%d]");
 }
 
-bool CPTZCtrl::Track(uint32_t dwCommand)
+template <class Derived>
+bool CPTZCommands<Derived>::Track(uint32_t dwCommand)
 {
     return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZTrack_Other(iUserID, iChannel, dwCommand); },
                  "[qz]CPTZCtrl::Track, ORBNET_PTZTrack error code [%d].");
 }
 
-bool CPTZCtrl::GetCruise(ORBNET_CRUISE_RET& ret, int iRoute)
+template <class Derived>
+bool CPTZCommands<Derived>::GetCruise(ORBNET_CRUISE_RET& ret, int iRoute)
 {
     return Issue([&](int iUserID, int iChannel) { return ORBNET_GetPTZCruise(iUserID, iChannel, iRoute, &ret); },
                  "[qz]CPTZCtrl::GetCruise, ORBNET_GetPTZCruise error code [%d].");
 }
 
-bool CPTZCtrl::SelZoomIn(const ORBNET_POINT_FRAME& frame)
+template <class Derived>
+bool CPTZCommands<Derived>::SelZoomIn(const ORBNET_POINT_FRAME& frame)
 {
     return Issue([&](int iUserID, int iChannel) { return ORBNET_PTZSelZoomIn_EX(iUserID, iChannel, &frame); },
                  "[qz]CPTZCtrl::SelZoomIn, ORBNET_PTZSelZoomIn error code [%d].");
 }
+
+template class CPTZCommands<CPTZCtrlStream>;
+template class CPTZCommands<CPTZCtrl>;
 
 } // namespace Corvane

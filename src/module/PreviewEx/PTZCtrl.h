@@ -39,16 +39,12 @@ private:
     Kivo_Mutex m_mutex;
 };
 
-// The controller of the PTZ panel: commands for the stream it is bound to.
-// A refused call keeps the library's error (main module 4, source 1) both as
-// the last error and as the controller's last library error; a command
-// without a login copies that library error into the last error.
-class CPTZCtrlStream : public CBaseErrorCode
+// The PTZ commands, each one library call on the camera that Derived
+// addresses (Derived::Address) with Derived::Refused recording a refusal.
+template <class Derived>
+class CPTZCommands
 {
 public:
-    CPTZCtrlStream();
-    void SetStream(const CHandle<CStream>& hStream);
-
     // bStop false starts, true stops; the speed is clamped to 1..7.
     bool Control(uint32_t dwCommand, bool bStop, int iSpeed);
     bool Preset(uint32_t dwCommand, uint32_t dwPreset);
@@ -58,14 +54,28 @@ public:
     bool GetCruise(ORBNET_CRUISE_RET& ret, int iRoute);
     bool SelZoomIn(const ORBNET_POINT_FRAME& frame);
 
-    const CBaseErrorCode& LibraryError() const { return m_libError; }
-
 private:
-    bool Address(int& iUserID, int& iChannel);
-    bool Refused(const char* pszDebug);
     // Resolves the channel, runs one SDK call on it and records the SDK error if refused.
     template <class Call>
     bool Issue(Call call, const char* pszDebug);
+};
+
+// The controller of the PTZ panel: commands for the stream it is bound to.
+// A refused call keeps the library's error (main module 4, source 1) both as
+// the last error and as the controller's last library error; a command
+// without a login copies that library error into the last error.
+class CPTZCtrlStream : public CBaseErrorCode, public CPTZCommands<CPTZCtrlStream>
+{
+public:
+    CPTZCtrlStream();
+    void SetStream(const CHandle<CStream>& hStream);
+
+    const CBaseErrorCode& LibraryError() const { return m_libError; }
+
+private:
+    friend class CPTZCommands<CPTZCtrlStream>;
+    bool Address(int& iUserID, int& iChannel);
+    bool Refused(const char* pszDebug);
 
     CBaseErrorCode m_libError;
     Kivo_Mutex m_mutex;
@@ -75,24 +85,15 @@ private:
 
 // The same commands over any address source. A command without a login
 // fails and leaves the last error as it was.
-class CPTZCtrl : public CBaseErrorCode
+class CPTZCtrl : public CBaseErrorCode, public CPTZCommands<CPTZCtrl>
 {
 public:
     void SetPTZCtrlImpl(CPTZCtrlImpl* pImpl);
 
-    bool Control(uint32_t dwCommand, bool bStop, int iSpeed);
-    bool Preset(uint32_t dwCommand, uint32_t dwPreset);
-    bool Cruise(uint32_t dwCommand, uint32_t uRoute, uint32_t uPoint, uint32_t uValue);
-    bool Track(uint32_t dwCommand);
-    bool GetCruise(ORBNET_CRUISE_RET& ret, int iRoute);
-    bool SelZoomIn(const ORBNET_POINT_FRAME& frame);
-
 private:
+    friend class CPTZCommands<CPTZCtrl>;
     bool Address(int& iUserID, int& iChannel);
     bool Refused(const char* pszDebug);
-    // Resolves the channel, runs one SDK call on it and records the SDK error if refused.
-    template <class Call>
-    bool Issue(Call call, const char* pszDebug);
 
     Kivo_Mutex m_mutex;
     CPTZCtrlImpl* m_pImpl = nullptr;
