@@ -41,6 +41,35 @@ void Dispose(CRelinkableHandle<G>& hGuard)
     delete pGuard;
 }
 
+// Guards each source that has a row of the guard table (the field names the
+// source's key), at start-up.
+template <class G, class S, class Map>
+void GuardArmed(Kivo_Mutex& mutex, Map& mapGuards, const std::vector<CHandle<S>>& vecSources,
+                const std::vector<tagAlarmGuardData>& vecRows, int tagAlarmGuardData::*pKey, bool bObserve)
+{
+    for (const CHandle<S>& hSource : vecSources) {
+        try {
+            const int iLSH = static_cast<int>(hSource->GetLSH());
+            bool bArmed = false;
+            for (const tagAlarmGuardData& row : vecRows)
+                bArmed = bArmed || row.*pKey == iLSH;
+            if (!bArmed)
+                continue;
+            CRelinkableHandle<G> hGuard(CHandle<G>(new G(hSource, bObserve), true));
+            {
+                std::lock_guard<Kivo_Mutex> lock(mutex);
+                auto res = mapGuards.emplace(hSource, hGuard);
+                if (!res.second) {
+                    Dispose(hGuard);
+                    continue;
+                }
+            }
+            hGuard->OnGuard();
+        } catch (const CHandleException&) {
+            continue;
+        }
+    }
+}
 
 // Guards a source once: a second call re-arms the existing guard. The row is
 // written after the map's lock is released (the database lock is innermost).
@@ -94,53 +123,12 @@ void CAlarmMgr::InitAlarmMgr()
 
     std::vector<CHandle<CDevice>> vecDevices;
     CSingleton<CDeviceMgr>::Instance()->GetAllDevices(vecDevices);
-    for (const CHandle<CDevice>& hDevice : vecDevices) {
-        try {
-            const int iLSH = static_cast<int>(hDevice->GetLSH());
-            bool bArmed = false;
-            for (const tagAlarmGuardData& row : vecRows)
-                bArmed = bArmed || row.DeviceLSH == iLSH;
-            if (!bArmed)
-                continue;
-            CRelinkableHandle<CDeviceGuard> hGuard(CHandle<CDeviceGuard>(new CDeviceGuard(hDevice, m_bObserve), true));
-            {
-                std::lock_guard<Kivo_Mutex> lock(m_deviceMutex);
-                auto res = m_mapDeviceGuards.emplace(hDevice, hGuard);
-                if (!res.second) {
-                    Dispose(hGuard);
-                    continue;
-                }
-            }
-            hGuard->OnGuard();
-        } catch (const CHandleException&) {
-            continue;
-        }
-    }
+    GuardArmed<CDeviceGuard>(m_deviceMutex, m_mapDeviceGuards, vecDevices, vecRows, &tagAlarmGuardData::DeviceLSH,
+                             m_bObserve);
 
     std::vector<CHandle<CNVR>> vecNVRs;
     CSingleton<CNVRMgr>::Instance()->GetAllNVRs(vecNVRs);
-    for (const CHandle<CNVR>& hNVR : vecNVRs) {
-        try {
-            const int iLSH = static_cast<int>(hNVR->GetLSH());
-            bool bArmed = false;
-            for (const tagAlarmGuardData& row : vecRows)
-                bArmed = bArmed || row.NVRLSH == iLSH;
-            if (!bArmed)
-                continue;
-            CRelinkableHandle<CNVRGuard> hGuard(CHandle<CNVRGuard>(new CNVRGuard(hNVR, m_bObserve), true));
-            {
-                std::lock_guard<Kivo_Mutex> lock(m_nvrMutex);
-                auto res = m_mapNVRGuards.emplace(hNVR, hGuard);
-                if (!res.second) {
-                    Dispose(hGuard);
-                    continue;
-                }
-            }
-            hGuard->OnGuard();
-        } catch (const CHandleException&) {
-            continue;
-        }
-    }
+    GuardArmed<CNVRGuard>(m_nvrMutex, m_mapNVRGuards, vecNVRs, vecRows, &tagAlarmGuardData::NVRLSH, m_bObserve);
 
     CAlarmCenter::Instance()->StartCenter();
     m_pFactory->ProductAlarms();
