@@ -8,8 +8,13 @@
 
 #include <climits>
 
-#include "ui/MainFrame/StatusWidget.h"
+#include "ui/MainFrame/BaseDragFrame.h"
+#include "ui/MainFrame/BaseFrame.h"
+#include "ui/MainFrame/ClientRestoreMgr.h"
+#include "ui/MainFrame/MainWindow.h"
 #include "ui/MainFrame/ShellSite.h"
+#include "ui/MainFrame/StandInPages.h"
+#include "ui/MainFrame/StatusWidget.h"
 
 namespace {
 
@@ -177,6 +182,35 @@ private slots:
         QKeyEvent escape(QEvent::ShortcutOverride, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&popup, &escape);
         QVERIFY(!popup.isVisible());
+    }
+
+    void mainWindowKeepsItHiddenAndPassesItsSignalsOn()
+    {
+        CViewStoregeManager::Instance()->ResetWindowIdsForTest();
+        CMainWindow window;
+        StatusWidget* pStatus = window.MainHost()->Status();
+        QVERIFY(pStatus);
+        QCOMPARE(pStatus->size(), QSize(186, 36));
+        window.show();
+        QVERIFY(!pStatus->isVisible());
+        pStatus->StopGetStatus();
+        pStatus->SetClock([] { return QDateTime(QDate(2027, 2, 3), QTime(8, 0)); });
+        pStatus->Sampler().m_ullMemUsage.store(StatusWidget::kMemoryLimit + 1);
+        CMainViewContainer* pContainer = CMainViewContainer::Instance();
+        const int nStops = pContainer->MemNotEnoughCount();
+        pStatus->ShowStatus();
+        QCOMPARE(pContainer->CurrentDate(), QDate(2027, 2, 3));
+        QCOMPARE(pContainer->MemNotEnoughCount(), nStops + 1);
+        // A dragged-out window has no status frame.
+        CBaseDragFrame other(nullptr);
+        QVERIFY(!other.Status());
+    }
+
+    void cleanup()
+    {
+        ClientRestoreMgr::Instance()->Clear();
+        CViewStoregeManager::Instance()->Clear();
+        CViewStoregeManager::Instance()->ResetWindowIdsForTest();
     }
 
     void popupShowsTheLoggedInUser()
