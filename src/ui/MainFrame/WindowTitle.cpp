@@ -21,8 +21,10 @@
 #include "module/InfoMgr/LocalLogMgr/LocalLogMgr.h"
 #include "module/InfoMgr/UserMgr/SystemCfg.h"
 #include "module/InfoMgr/UserMgr/UserMgr.h"
+#include "module/PreviewEx/VoiceIntercom.h"
 #include "module/Public/Utility.h"
 #include "platform/orbnet/OrbNet.h"
+#include "ui/BusinessRelated/NoticeSink.h"
 #include "ui/BusinessRelated/OperationLog.h"
 #include "ui/MainFrame/AboutWnd.h"
 #include "ui/MainFrame/ClientConfigTransfer.h"
@@ -35,6 +37,7 @@
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Dialogs/BusinessInterfaceMgr.h"
 #include "ui/Shell/ClientConfigMgr.h"
+#include "ui/UserMgr/UserLoginDialog.h"
 
 namespace {
 const ClientConfigMgr* g_pClientConfig = nullptr;
@@ -97,6 +100,7 @@ CWindowTitle::CWindowTitle(QWidget* pTarget, bool bWithMenus)
         pLayout->addWidget(pBtn);
 
     connect(pCloseBtn, &QPushButton::clicked, this, &CWindowTitle::OnCloseWindow);
+    connect(pLockBtn, &QPushButton::clicked, this, &CWindowTitle::OnLockUser);
     connect(m_pMinimizeBtn, &QPushButton::clicked, this, &CWindowTitle::showSmall);
     if (m_bWithMenus) {
         connect(m_pFullSizeBtn, &QPushButton::clicked, this, &CWindowTitle::ChaneMaxSizeOrRestore);
@@ -332,6 +336,8 @@ void CWindowTitle::SelectMenu(QAction* pAction)
     switch (pAction->data().toInt()) {
     case 1: OnOpenSnapshotFile(); break;
     case 4: OnCloseWindow(); break;
+    case 257: OnLockUser(); break;
+    case 259: OnSwitchUser(); break;
     case 262: OnImportConfigFile(); break;
     case 263: OnExportConfigFile(); break;
     // The size actions run through their own triggered() connections.
@@ -350,8 +356,8 @@ void CWindowTitle::SelectMenu(QAction* pAction)
     case 1028: OnOpenUserManual(); break;
     case 1029: OnOpenSourceSoftwareLicenses(); break;
     default:
-        // The video and log viewers, lock and user switch, options, arming
-        // and the wizard arrive with their own dialogs.
+        // The video and log viewers, options, arming and the wizard arrive
+        // with their own dialogs.
         break;
     }
 }
@@ -476,4 +482,27 @@ void CWindowTitle::OnImportConfigFile()
 void CWindowTitle::OnExportConfigFile()
 {
     ClientConfigTransfer::ExportConfigFile(this);
+}
+
+void CWindowTitle::OnLockUser()
+{
+    CUserLoginDialog dialog(CUserLoginDialog::LockUser, this);
+    dialog.exec();
+}
+
+void CWindowTitle::OnSwitchUser()
+{
+    Corvane::CStreamVoiceIntercom* pVoice = Corvane::CSingleton<Corvane::CStreamVoiceIntercom>::Instance();
+    Corvane::CBroadcastCtrl* pBroadcast = Corvane::CSingleton<Corvane::CBroadcastCtrl>::Instance();
+    if ((pVoice && pVoice->IsAnyVoice()) || (pBroadcast && pBroadcast->IsBroadcasting())) {
+        qCorvane::NoticeOnly(
+            QObject::tr("Some device is proceeding voice talk broadcast or voice talk, please stop first."), this);
+        return;
+    }
+    CUserLoginDialog dialog(CUserLoginDialog::SwitchUser, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Nothing the previous user opened stays open.
+    if (SnapShotDialog* pViewer = findChild<SnapShotDialog*>())
+        pViewer->close();
 }

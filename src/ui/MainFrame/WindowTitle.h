@@ -63,6 +63,8 @@ public slots:
     void OnOpenSnapshotFile();
     void OnAbout();
     void OnDoubleClickedAboutLogo();
+    void OnLockUser();
+    void OnSwitchUser();
     void OnImportConfigFile();
     void OnExportConfigFile();
 
