@@ -152,6 +152,7 @@ private slots:
         QCOMPARE(LogTypes(), std::vector<int>{900});
         QCOMPARE(ShellSite::Logs()[0].strContent, QStringLiteral("Preview Snapshot File"));
         pViewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void folderOrUnreadableFileShowsAndLogsNothing()
