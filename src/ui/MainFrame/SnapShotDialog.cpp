@@ -52,6 +52,13 @@ void SnapShotDialog::SetSnapFile(const QString& strPath)
     m_pPathBox->insertItem(0, strPath);
 }
 
+void SnapShotDialog::Open(QWidget* pParent, const QString& strPath)
+{
+    auto* pViewer = new SnapShotDialog(pParent);
+    pViewer->SetSnapFile(strPath);
+    pViewer->show();
+}
+
 QSize SnapShotDialog::ShownSize(const QSize& picture, const QSize& label)
 {
     return QSize(qMin(picture.width(), label.width()), qMin(picture.height(), label.height()));

@@ -20,6 +20,10 @@ public:
     CPathComboBox* PathBox() const { return m_pPathBox; }
     QLabel* ImageLabel() const { return m_pImageLabel; }
 
+    // A new viewer on the file, shown without blocking (the snapshot
+    // notice's double click).
+    static void Open(QWidget* pParent, const QString& strPath);
+
     // The size a picture is shown at in a label of the given size: each side
     // the smaller of the two, without keeping the aspect ratio.
     static QSize ShownSize(const QSize& picture, const QSize& label);

@@ -12,11 +12,15 @@
 #include <memory>
 
 #include "ui/MainFrame/AboutWnd.h"
+#include "ui/MainFrame/BaseFrame.h"
+#include "ui/MainFrame/ClientRestoreMgr.h"
+#include "ui/MainFrame/MainWindow.h"
 #include "ui/MainFrame/ShellSite.h"
 #include "ui/MainFrame/SnapShotDialog.h"
 #include "ui/MainFrame/WindowTitle.h"
 #include "ui/Public/Common/ProgramPath.h"
 #include "ui/Public/Controls/PathComboBox.h"
+#include "ui/Public/Dialogs/InformationDlg.h"
 #include "ui/Public/UiKit.h"
 #include "ui/Shell/ClientConfigMgr.h"
 
@@ -219,6 +223,27 @@ private slots:
         pViewer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!CWindowTitle::SnapshotViewer());
+    }
+
+    void snapshotNoticeOpensAViewerOnItsFile()
+    {
+        ShellSite site;
+        CViewStoregeManager::Instance()->ResetWindowIdsForTest();
+        CMainWindow window;
+        CSnapshotInfoWnd notice(&window);
+        const QString strPath = WritePicture(m_dir, QStringLiteral("notice.png"), QSize(40, 30), Qt::yellow);
+        notice.SetFilePath(strPath);
+        notice.show();
+        QTest::mouseDClick(&notice, Qt::LeftButton);
+        auto* pViewer = window.findChild<SnapShotDialog*>();
+        QVERIFY(pViewer);
+        QVERIFY(pViewer->isVisible());
+        QCOMPARE(pViewer->PathBox()->currentText(), strPath);
+        QVERIFY(!notice.isVisible());
+        pViewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClientRestoreMgr::Instance()->Clear();
+        CViewStoregeManager::Instance()->Clear();
     }
 
     void cleanupTestCase()
