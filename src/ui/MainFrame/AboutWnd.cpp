@@ -9,7 +9,8 @@
 
 #include "ui/Public/Controls/Buttons.h"
 
-namespace CorvaneUiForMac {
+namespace CorvaneUiForMac
+{
 
 void Ui_pAboutWnd::setupUi(QWidget* pAboutWnd)
 {
@@ -20,7 +21,8 @@ void Ui_pAboutWnd::setupUi(QWidget* pAboutWnd)
     verticalSpacer = new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding);
     gridLayout->addItem(verticalSpacer, 0, 0, 1, 3);
 
-    auto textLabel = [pAboutWnd](const char* pszName, bool bFixed) {
+    auto textLabel = [pAboutWnd](const char* pszName, bool bFixed)
+    {
         auto* pLabel = new QLabel(pAboutWnd);
         pLabel->setObjectName(QString::fromLatin1(pszName));
         pLabel->setMinimumHeight(24);
@@ -30,7 +32,8 @@ void Ui_pAboutWnd::setupUi(QWidget* pAboutWnd)
         return pLabel;
     };
     auto row = [&](QHBoxLayout*& pLayout, QLabel*& pCaption, const char* pszCaption, QLabel*& pValue,
-                   const char* pszValue, int nRow) {
+                   const char* pszValue, int nRow)
+    {
         pLayout = new QHBoxLayout;
         pLayout->setSpacing(6);
         pCaption = textLabel(pszCaption, true);

@@ -24,7 +24,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent*) override { emit SignalDoubleClicked(); }
 };
 
-namespace CorvaneUiForMac {
+namespace CorvaneUiForMac
+{
 
 class Ui_pAboutWnd
 {

@@ -19,9 +19,11 @@
 #include "ui/Public/DBMaintain/DBMaintainEnv.h"
 #include "ui/Public/Dialogs/WaitDialogs.h"
 
-namespace ClientConfigTransfer {
+namespace ClientConfigTransfer
+{
 
-namespace {
+namespace
+{
 
 FileChooser g_chooser;
 
@@ -95,7 +97,8 @@ bool IsClientDatabase(const QString& strPath)
     const QString strCanonical = QFileInfo(strPath).canonicalFilePath();
     if (strCanonical.isEmpty())
         return false;
-    for (const std::string& strDir : {DBMaintain::ProgramDir(), DBMaintain::DatabaseDir()}) {
+    for (const std::string& strDir : {DBMaintain::ProgramDir(), DBMaintain::DatabaseDir()})
+    {
         const QString strFolder = QString::fromLocal8Bit(strDir.c_str());
         for (const char* pszName : {"VovUzo.db", "ResourceSys.db"})
             if (SameFile(strCanonical, strFolder + QLatin1String(pszName)))
@@ -120,7 +123,8 @@ QString ExportTarget(const QString& strChosen)
 
 void ImportConfigFile(QWidget* pTitle)
 {
-    if (!HasTransferRight()) {
+    if (!HasTransferRight())
+    {
         qCorvane::NoticeOnly(QObject::tr("No import Configuration File privilege."), MainWindow());
         return;
     }
@@ -129,7 +133,8 @@ void ImportConfigFile(QWidget* pTitle)
     if (strPath.isEmpty())
         return;
     const ImportPlan plan = PlanImport(strPath);
-    if (plan.eWay == ImportWay::Refused) {
+    if (plan.eWay == ImportWay::Refused)
+    {
         qCorvane::NoticeAndEvent(TrTitle("Filed to Import the database, not allowed to import this file. ") + strPath,
                                  pTitle);
         return;
@@ -139,14 +144,14 @@ void ImportConfigFile(QWidget* pTitle)
         pWorker.reset(new CDBImportThread(strPath));
     else
         pWorker.reset(new CDBImportThread(std::vector<QString>{strPath}));
-    RunWorker(*pWorker, plan.strBusyText, TrTitle("Import databases successful. Please restart the software."),
-              pTitle);
+    RunWorker(*pWorker, plan.strBusyText, TrTitle("Import databases successful. Please restart the software."), pTitle);
     WriteLog(Corvane::tagOperationLog::ImportConfigFile, "Import Client Config File");
 }
 
 void ExportConfigFile(QWidget* pTitle)
 {
-    if (!HasTransferRight()) {
+    if (!HasTransferRight())
+    {
         qCorvane::NoticeOnly(QObject::tr("No Export Configuration File privilege."), MainWindow());
         return;
     }

@@ -11,7 +11,8 @@
 
 class QWidget;
 
-namespace ClientConfigTransfer {
+namespace ClientConfigTransfer
+{
 
 enum class ImportWay
 {
@@ -40,9 +41,8 @@ QString ExportTarget(const QString& strChosen);
 // The file dialog: parent, caption, start directory, filter, whether it
 // saves; returns the chosen path or "" when cancelled. Tests put their own
 // in; null goes back to QFileDialog.
-using FileChooser =
-    std::function<QString(QWidget* pParent, const QString& strCaption, const QString& strDir,
-                          const QString& strFilter, bool bSave)>;
+using FileChooser = std::function<QString(QWidget* pParent, const QString& strCaption, const QString& strDir,
+                                          const QString& strFilter, bool bSave)>;
 void SetFileChooser(FileChooser chooser);
 
 // The two flows of the System menu. pTitle parents the dialogs and notices.

@@ -72,8 +72,7 @@ void SnapShotDialog::OnComboBoxChanged(const QString& strPath)
     if (image.isNull())
         return;
     const QSize size = ShownSize(image.size(), m_pImageLabel->size());
-    m_pImageLabel->setPixmap(
-        QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    m_pImageLabel->setPixmap(QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     if (Corvane::CLocalLogMgr* pLogs = Corvane::CSingleton<Corvane::CLocalLogMgr>::Instance())
         pLogs->AddOperationLog(0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, static_cast<long>(time(nullptr)),
                                Corvane::tagOperationLog::SnapshotFileDialog,
@@ -83,13 +82,17 @@ void SnapShotDialog::OnComboBoxChanged(const QString& strPath)
 
 bool SnapShotDialog::event(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::DragEnter) {
+    if (pEvent->type() == QEvent::DragEnter)
+    {
         auto* pDrag = static_cast<QDragEnterEvent*>(pEvent);
-        if (!qCorvane::GetDragFiles(pDrag->mimeData()).isEmpty()) {
+        if (!qCorvane::GetDragFiles(pDrag->mimeData()).isEmpty())
+        {
             pDrag->acceptProposedAction();
             return true;
         }
-    } else if (pEvent->type() == QEvent::Drop) {
+    }
+    else if (pEvent->type() == QEvent::Drop)
+    {
         auto* pDrop = static_cast<QDropEvent*>(pEvent);
         for (const QString& strPath : qCorvane::GetDragFiles(pDrop->mimeData()))
             SetSnapFile(strPath);

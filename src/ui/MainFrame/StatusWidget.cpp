@@ -16,10 +16,10 @@
 #include "ui/BusinessRelated/NoticeSink.h"
 #include "ui/Public/Common/TextCodec.h"
 
-namespace {
+namespace
+{
 
-const char kLabelSheet[] =
-    "border: none; padding: 0px; border-image: transparent; color: rgb(255, 255, 255);";
+const char kLabelSheet[] = "border: none; padding: 0px; border-image: transparent; color: rgb(255, 255, 255);";
 const char kBackground[] = ":/images/Tab/StatusBk.png";
 
 // The frame's fixed label sizes were drawn for a platform where a point is
@@ -34,10 +34,14 @@ QFont ArialFont(int nSize, int nWeight)
 
 QString LevelName(Corvane::tagUserData::UserLevel eLevel)
 {
-    switch (eLevel) {
-    case Corvane::tagUserData::SuperAdmin: return QObject::tr("Super User");
-    case Corvane::tagUserData::Administrator: return QObject::tr("Administrator");
-    case Corvane::tagUserData::Operator: return QObject::tr("Operator");
+    switch (eLevel)
+    {
+    case Corvane::tagUserData::SuperAdmin:
+        return QObject::tr("Super User");
+    case Corvane::tagUserData::Administrator:
+        return QObject::tr("Administrator");
+    case Corvane::tagUserData::Operator:
+        return QObject::tr("Operator");
     }
     return QString();
 }
@@ -58,7 +62,8 @@ StatusMoreWidget::StatusMoreWidget(QWidget* pParent) : QFrame(pParent, Qt::Popup
     const char* const kCaptions[] = {QT_TR_NOOP("User:"), QT_TR_NOOP("User Type:"), QT_TR_NOOP("Login Time:")};
     const QString strSheet =
         QStringLiteral("color: rgb(255, 255, 255); border: none; border-image: none; background: transparent");
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         m_pCaptions[i] = new QLabel(tr(kCaptions[i]), this);
         m_pCaptions[i]->setFixedWidth(80);
         m_pValues[i] = new QLabel(this);
@@ -89,9 +94,11 @@ QString StatusMoreWidget::ValueText(int nRow) const
 
 bool StatusMoreWidget::event(QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::ShortcutOverride) {
+    if (pEvent->type() == QEvent::ShortcutOverride)
+    {
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
-        if (nKey == Qt::Key_Escape || nKey == Qt::Key_Return || nKey == Qt::Key_Enter || nKey == Qt::Key_F4) {
+        if (nKey == Qt::Key_Escape || nKey == Qt::Key_Return || nKey == Qt::Key_Enter || nKey == Qt::Key_F4)
+        {
             hide();
             return true;
         }
@@ -103,7 +110,8 @@ void StatusMoreWidget::mousePressEvent(QMouseEvent* pEvent)
 {
     // A press outside closes the popup and is swallowed, so it does not
     // reach the widget under it.
-    if (!rect().contains(pEvent->pos())) {
+    if (!rect().contains(pEvent->pos()))
+    {
         setAttribute(Qt::WA_NoMouseReplay);
         hide();
         return;
@@ -137,7 +145,8 @@ StatusWidget::StatusWidget(QWidget* pParent) : QFrame(pParent), m_clock([] { ret
 
     m_pCpuLabel = new QLabel(tr("CPU"), this);
     m_pNetLabel = new QLabel(tr("Network"), this);
-    for (QLabel* pLabel : {m_pCpuLabel, m_pNetLabel}) {
+    for (QLabel* pLabel : {m_pCpuLabel, m_pNetLabel})
+    {
         pLabel->setFixedWidth(43);
         pLabel->setLayoutDirection(Qt::RightToLeft);
         pLabel->setFont(ArialFont(11, 60));
@@ -182,13 +191,15 @@ void StatusWidget::ShowStatus()
     const QDateTime now = m_clock();
     m_pTimeLabel->setText(now.time().toString(QStringLiteral("hh:mm:ss")));
     m_pDateLabel->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")));
-    if (now.date().toJulianDay() != m_nLastDate) {
+    if (now.date().toJulianDay() != m_nLastDate)
+    {
         m_nLastDate = now.date().toJulianDay();
         emit SignalCurrentDateChange(now.date());
     }
     m_nCpuLevel = LoadLevel(m_sampler.GetCpuUsage());
     m_nNetLevel = LoadLevel(m_sampler.GetNetUsage());
-    if (m_sampler.GetMemUsage() > kMemoryLimit) {
+    if (m_sampler.GetMemUsage() > kMemoryLimit)
+    {
         emit SignalMemNotEnough();
         qCorvane::NoticeAndEvent(tr("System resource not enough, all preview will stopped."), this);
     }
@@ -212,7 +223,8 @@ void StatusWidget::resizeEvent(QResizeEvent*)
 
 void StatusWidget::paintEvent(QPaintEvent* pEvent)
 {
-    if (!QFile::exists(QString::fromLatin1(kBackground))) {
+    if (!QFile::exists(QString::fromLatin1(kBackground)))
+    {
         // Without the frame picture the white texts need a dark ground.
         QPainter background(this);
         background.fillRect(rect(), QColor(40, 40, 40));
@@ -220,11 +232,13 @@ void StatusWidget::paintEvent(QPaintEvent* pEvent)
     QFrame::paintEvent(pEvent);
     QPainter painter(this);
     const int nWidth = (m_rcCpu.right() - m_rcCpu.left() + 1) / kSegments;
-    auto segment = [nWidth](const QRect& rcMeter, int i) {
+    auto segment = [nWidth](const QRect& rcMeter, int i)
+    {
         return QRect(QPoint(rcMeter.left() + i * nWidth, rcMeter.top() + 3),
                      QPoint(rcMeter.left() + i * nWidth + nWidth - 1, rcMeter.bottom() - 3));
     };
-    auto drawRange = [&](int nFrom, int nTo) {
+    auto drawRange = [&](int nFrom, int nTo)
+    {
         for (int i = nFrom; i < nTo; ++i)
             painter.drawRect(segment(m_rcCpu, i));
     };

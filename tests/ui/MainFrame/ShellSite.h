@@ -18,7 +18,8 @@
 #include "support/TempDb.h"
 #include "ui/BusinessRelated/NoticeSink.h"
 
-namespace ShellTest {
+namespace ShellTest
+{
 
 struct Notice
 {
@@ -81,8 +82,8 @@ public:
         Corvane::CBaseProcess::Execute("SELECT LogType, Content, CurrentUserLSH FROM TLog_Operation ORDER BY LSH;", rs);
         std::vector<LogRow> v;
         for (; !rs.m_bEOF; rs.Next())
-            v.push_back({rs.GetInt(0), QString::fromStdString(rs.GetString(1)),
-                         static_cast<unsigned int>(rs.GetInt64(2))});
+            v.push_back(
+                {rs.GetInt(0), QString::fromStdString(rs.GetString(1)), static_cast<unsigned int>(rs.GetInt64(2))});
         return v;
     }
 

@@ -16,7 +16,8 @@
 using namespace ClientConfigTransfer;
 using ShellTest::ShellSite;
 
-namespace {
+namespace
+{
 
 struct ChooserCall
 {
@@ -30,11 +31,12 @@ struct FakeChooser
 {
     explicit FakeChooser(const QString& strAnswer)
     {
-        SetFileChooser([this, strAnswer](QWidget*, const QString& strCaption, const QString&,
-                                         const QString& strFilter, bool bSave) {
-            calls.push_back({strCaption, strFilter, bSave});
-            return strAnswer;
-        });
+        SetFileChooser(
+            [this, strAnswer](QWidget*, const QString& strCaption, const QString&, const QString& strFilter, bool bSave)
+            {
+                calls.push_back({strCaption, strFilter, bSave});
+                return strAnswer;
+            });
     }
     ~FakeChooser() { SetFileChooser(nullptr); }
     std::vector<ChooserCall> calls;
@@ -82,7 +84,8 @@ private slots:
         QVERIFY(QDir().mkpath(strSub));
         const QStringList refused = {strDb, strLink, strDir + QStringLiteral("./VovUzo.db"),
                                      strSub + QStringLiteral("/../VovUzo.db"), strDir + QStringLiteral("/VovUzo.db")};
-        for (const QString& strPath : refused) {
+        for (const QString& strPath : refused)
+        {
             QVERIFY2(IsClientDatabase(strPath), qPrintable(strPath));
             QCOMPARE(int(PlanImport(strPath).eWay), int(ImportWay::Refused));
         }
@@ -142,7 +145,8 @@ private slots:
         QCOMPARE(site.m_notices.m_vNotices[0].strKind, QStringLiteral("notice"));
         QVERIFY(site.m_notices.m_vNotices[0].pParent == nullptr);
         QVERIFY(!site.m_notices.m_vNotices[0].strText.isEmpty());
-        QVERIFY(site.m_notices.m_vNotices[0].strText != QStringLiteral("Import databases successful. Please restart the software."));
+        QVERIFY(site.m_notices.m_vNotices[0].strText !=
+                QStringLiteral("Import databases successful. Please restart the software."));
         const auto logs = ShellSite::Logs();
         QCOMPARE(logs.size(), size_t(1));
         QCOMPARE(logs[0].nType, int(Corvane::tagOperationLog::ImportConfigFile));
@@ -192,10 +196,7 @@ private slots:
         QVERIFY(ShellSite::Logs().empty());
     }
 
-    void cleanupTestCase()
-    {
-        DBMaintain::SetProgramDir(std::string());
-    }
+    void cleanupTestCase() { DBMaintain::SetProgramDir(std::string()); }
 };
 
 QTEST_MAIN(TestConfigTransfer)

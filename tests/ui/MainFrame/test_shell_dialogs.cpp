@@ -26,7 +26,8 @@
 
 using ShellTest::ShellSite;
 
-namespace {
+namespace
+{
 
 std::unique_ptr<ClientConfigMgr> ConfigWith(const QTemporaryDir& dir, const QString& strBody)
 {
@@ -97,7 +98,8 @@ private slots:
         QCOMPARE(pDialog->findChild<QLabel*>(QStringLiteral("label_6"))->text(), qCorvane::GetWindowTitle());
         QCOMPARE(pDialog->findChild<QLabel*>(QStringLiteral("label_8"))->text(), qCorvane::GetSoftwareVersion());
         QCOMPARE(pDialog->findChild<QLabel*>(QStringLiteral("label_10"))->text(), QStringLiteral("256"));
-        if (setting.isEmpty()) {
+        if (setting.isEmpty())
+        {
             QDir().mkpath(QStringLiteral(CORVANE_GALLERY_DIR));
             pDialog->grab().save(QStringLiteral(CORVANE_GALLERY_DIR "/about_window.png"));
         }
@@ -128,7 +130,8 @@ private slots:
 
         const auto logs = ShellSite::Logs();
         QCOMPARE(logs.size(), size_t(4));
-        for (const auto& row : logs) {
+        for (const auto& row : logs)
+        {
             QCOMPARE(row.nType, int(Corvane::tagOperationLog::SaveLocalParameters));
             QCOMPARE(row.uUser, site.m_pRoot->GetLSH());
         }
@@ -246,10 +249,7 @@ private slots:
         CViewStoregeManager::Instance()->Clear();
     }
 
-    void cleanupTestCase()
-    {
-        qCorvane::SetTargetPathForTest(QString());
-    }
+    void cleanupTestCase() { qCorvane::SetTargetPathForTest(QString()); }
 };
 
 QTEST_MAIN(TestShellDialogs)

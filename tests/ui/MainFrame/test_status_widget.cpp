@@ -16,7 +16,8 @@
 #include "ui/MainFrame/StandInPages.h"
 #include "ui/MainFrame/StatusWidget.h"
 
-namespace {
+namespace
+{
 
 const QColor kRed(248, 8, 9);
 const QColor kGreen(134, 183, 66);
@@ -49,7 +50,7 @@ private slots:
     {
         QTest::addColumn<int>("percent");
         QTest::addColumn<int>("level");
-        const int kCases[][2] = {{INT_MIN, 0}, {-19, 0}, {-5, 0}, {0, 0}, {1, 1},  {5, 1},   {10, 1},      {11, 2},
+        const int kCases[][2] = {{INT_MIN, 0}, {-19, 0}, {-5, 0}, {0, 0},  {1, 1},   {5, 1},   {10, 1},     {11, 2},
                                  {55, 6},      {80, 8},  {81, 9}, {90, 9}, {100, 9}, {250, 9}, {INT_MAX, 9}};
         for (const auto& c : kCases)
             QTest::addRow("%d%%", c[0]) << c[0] << c[1];
@@ -82,9 +83,11 @@ private slots:
             QRect rc;
             int nLevel;
         };
-        for (const Meter& meter : {Meter{rcCpu, 4}, Meter{f.widget.NetMeterRect(), 9}}) {
+        for (const Meter& meter : {Meter{rcCpu, 4}, Meter{f.widget.NetMeterRect(), 9}})
+        {
             const int y = (meter.rc.top() + 3 + meter.rc.bottom() - 3) / 2;
-            for (int i = 0; i < StatusWidget::kSegments; ++i) {
+            for (int i = 0; i < StatusWidget::kSegments; ++i)
+            {
                 const QPoint centre(meter.rc.left() + i * nSegment + nSegment / 2, y);
                 QCOMPARE(image.pixelColor(centre), i < meter.nLevel ? kRed : kGreen);
             }
@@ -109,7 +112,8 @@ private slots:
         QCOMPARE(spy.count(), 2);
         QCOMPARE(f.notices.m_vNotices.size(), size_t(2));
         QCOMPARE(f.notices.m_vNotices[0].strKind, QStringLiteral("event"));
-        QCOMPARE(f.notices.m_vNotices[0].strText, QStringLiteral("System resource not enough, all preview will stopped."));
+        QCOMPARE(f.notices.m_vNotices[0].strText,
+                 QStringLiteral("System resource not enough, all preview will stopped."));
         QCOMPARE(f.notices.m_vNotices[0].pParent, &f.widget);
     }
 
@@ -153,8 +157,8 @@ private slots:
         // Nobody is logged in: the first values stay.
         QCOMPARE(pStatus->Popup()->ValueText(2), QStringLiteral("08:00 2010-10-28"));
         QCOMPARE(pStatus->Popup()->ValueText(0), QString());
-        const QPoint corner = mainWindow.mapToGlobal(QPoint(pStatus->geometry().right() - pStatus->Popup()->width(),
-                                                            pStatus->geometry().bottom()));
+        const QPoint corner = mainWindow.mapToGlobal(
+            QPoint(pStatus->geometry().right() - pStatus->Popup()->width(), pStatus->geometry().bottom()));
         QCOMPARE(pStatus->Popup()->pos(), corner);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(pStatus, &leave);
@@ -172,8 +176,8 @@ private slots:
         StatusMoreWidget popup(&host);
         popup.show();
         const QPoint outside(popup.width() + 10, popup.height() + 10);
-        QMouseEvent press(QEvent::MouseButtonPress, outside, popup.mapToGlobal(outside), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent press(QEvent::MouseButtonPress, outside, popup.mapToGlobal(outside), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
         QApplication::sendEvent(&popup, &press);
         QVERIFY(!popup.isVisible());
         QVERIFY(popup.testAttribute(Qt::WA_NoMouseReplay));

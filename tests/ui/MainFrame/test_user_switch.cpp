@@ -20,7 +20,8 @@
 
 using ShellTest::ShellSite;
 
-namespace {
+namespace
+{
 
 // Acts on the next modal dialog as soon as it runs; records its title.
 class ModalDriver : public QObject
@@ -29,13 +30,16 @@ public:
     explicit ModalDriver(std::function<void(CUserLoginDialog*)> act) : m_act(std::move(act))
     {
         m_timer.setInterval(10);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto* pDialog = qobject_cast<CUserLoginDialog*>(QApplication::activeModalWidget())) {
-                m_timer.stop();
-                m_strTitle = pDialog->GetTitle();
-                m_act(pDialog);
-            }
-        });
+        connect(&m_timer, &QTimer::timeout, this,
+                [this]
+                {
+                    if (auto* pDialog = qobject_cast<CUserLoginDialog*>(QApplication::activeModalWidget()))
+                    {
+                        m_timer.stop();
+                        m_strTitle = pDialog->GetTitle();
+                        m_act(pDialog);
+                    }
+                });
         m_timer.start();
     }
     QString m_strTitle;
@@ -63,10 +67,7 @@ class TestUserSwitch : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        UiKit::InstallClientStyle();
-    }
+    void initTestCase() { UiKit::InstallClientStyle(); }
 
     void switchClosesTheViewerOnlyWhenItSucceeds()
     {
