@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -106,6 +107,26 @@ private slots:
         // OK closes the window.
         QTest::mouseClick(pDialog->findChild<QPushButton*>(QStringLiteral("m_pOkBtn")), Qt::LeftButton);
         QCOMPARE(pDialog->result(), int(QDialog::Accepted));
+    }
+
+    void helpMenuRunsTheAboutWindowModally()
+    {
+        CWindowTitle title(nullptr, true);
+        QString strSeen;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout,
+                [&]
+                {
+                    if (auto* pDialog = qobject_cast<CBaseDialog*>(QApplication::activeModalWidget()))
+                    {
+                        strSeen = pDialog->GetTitle();
+                        pDialog->findChild<QPushButton*>(QStringLiteral("m_pOkBtn"))->click();
+                    }
+                });
+        poll.start(10);
+        title.SelectMenu(title.ActionById(1027));
+        QCOMPARE(strSeen, QStringLiteral("About"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void loggingSwitchTogglesForTheSuperUserOnlyAndIsLogged()

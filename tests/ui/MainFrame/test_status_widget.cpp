@@ -157,6 +157,8 @@ private slots:
         // Nobody is logged in: the first values stay.
         QCOMPARE(pStatus->Popup()->ValueText(2), QStringLiteral("08:00 2010-10-28"));
         QCOMPARE(pStatus->Popup()->ValueText(0), QString());
+        QDir().mkpath(QStringLiteral(CORVANE_GALLERY_DIR));
+        pStatus->Popup()->grab().save(QStringLiteral(CORVANE_GALLERY_DIR "/status_popup.png"));
         const QPoint corner = mainWindow.mapToGlobal(
             QPoint(pStatus->geometry().right() - pStatus->Popup()->width(), pStatus->geometry().bottom()));
         QCOMPARE(pStatus->Popup()->pos(), corner);
