@@ -4,6 +4,7 @@
 #pragma once
 
 #include "module/PreviewEx/FishEyeCtrl.h"
+#include "platform/orbnet/OrbNetFishEye.h"
 
 #include <QObject>
 
@@ -21,13 +22,6 @@ struct DragParam
     tagPTZParam struOrigin{};
     tagPTZParam struLast{};
     tagPTZParam struCurrent{};
-};
-
-// A point as the device library gives it.
-struct tagNET_VCA_POINT
-{
-    float fX;
-    float fY;
 };
 
 class CFishEyeControllerSoft : public QObject
