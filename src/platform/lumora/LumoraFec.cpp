@@ -385,6 +385,14 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         target->installEventFilter(this);
+        if (parentWidget() != target) {
+            // A view laid beside its window does not outlive it.
+            QObject::connect(target, &QObject::destroyed, this, [this] {
+                m_target = nullptr;
+                hide();
+                deleteLater();
+            });
+        }
         {
             std::lock_guard<std::mutex> lock(m_surface->mutex);
             m_surface->view = this;
@@ -400,7 +408,7 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (o == m_target) {
+        if (m_target && o == m_target) {
             switch (e->type()) {
             case QEvent::Move:
             case QEvent::Resize:

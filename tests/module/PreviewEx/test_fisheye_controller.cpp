@@ -46,6 +46,7 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000)
         if (t.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
 }
@@ -115,6 +116,36 @@ TEST_F(FishEyeControllerTest, StartStopAndRestartOfAView)
     EXPECT_FALSE(view.IsValid());
     EXPECT_TRUE(m_widget.updatesEnabled());
     EXPECT_FALSE(view.StopPlay());
+}
+
+TEST_F(FishEyeControllerTest, ViewFollowsItsWindowAndGoesWithIt)
+{
+    ASSERT_TRUE(Lumora_FEC_Enable(m_port));
+    QWidget parent;
+    parent.resize(400, 300);
+    auto* target = new QWidget(&parent);
+    target->setGeometry(20, 30, 200, 100);
+    parent.show();
+    CFishEyeControllerSoft view;
+    view.SetParam(FEC_CORRECT_PTZ, FEC_PLACE_CEILING, target, m_port);
+    ASSERT_TRUE(view.StartPlay());
+    // The player's view lies over the window, beside it, so that the
+    // window's painting may stay off.
+    QWidget* drawn = nullptr;
+    for (QWidget* w : parent.findChildren<QWidget*>())
+        if (w != target)
+            drawn = w;
+    ASSERT_NE(nullptr, drawn);
+    EXPECT_EQ(target->geometry(), drawn->geometry());
+    EXPECT_TRUE(drawn->isVisible());
+    target->setGeometry(50, 60, 120, 90);
+    EXPECT_EQ(target->geometry(), drawn->geometry());
+    target->hide();
+    EXPECT_FALSE(drawn->isVisible());
+    target->show();
+    EXPECT_TRUE(drawn->isVisible());
+    delete target;
+    EXPECT_TRUE(WaitFor([&] { return parent.findChildren<QWidget*>().isEmpty(); }));
 }
 
 TEST_F(FishEyeControllerTest, PTZAndWideScanCallsKeepToTheirViews)
@@ -240,7 +271,7 @@ double Changed(const QImage& a, const QImage& b, const QRect& r)
 
 } // namespace
 
-// Two screenshots of a window with the fisheye picture (left, the PTZ
+// Two screenshots of a window with the whole fisheye picture (left, the PTZ
 // outline drawn on it) and the dewarped PTZ view (right): before and after
 // the view is moved. The live picture is held still between them (paused
 // decoding) so that only the move can change the pixels.
@@ -282,11 +313,15 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     const int handle = ORBNET_RealPlay_V30(login, &client, LiveData, &port, 1);
     ASSERT_GE(handle, 0);
     ASSERT_TRUE(WaitFor([&] { return Lumora_GetSourceBufferRemain(port) > 0 || Shown(port) > 0; }));
-    ASSERT_TRUE(Lumora_Play(port, reinterpret_cast<void*>(fisheye->winId())));
+    // Decoded without a window of its own: both panes are sub-views.
+    ASSERT_TRUE(Lumora_Play(port, nullptr));
 
+    CFishEyeControllerSoft whole;
+    whole.SetParam(FEC_CORRECT_FISHEYE, FEC_PLACE_CEILING, fisheye, port);
     CFishEyeControllerSoft ptz;
     ptz.SetParam(FEC_CORRECT_PTZ, FEC_PLACE_CEILING, ptzWidget, port);
     ASSERT_TRUE(ptz.FishEyeEnable());
+    ASSERT_TRUE(whole.SetPlaceType(FEC_PLACE_CEILING, true));
     ASSERT_TRUE(ptz.SetPlaceType(FEC_PLACE_CEILING, true));
     ASSERT_TRUE(ptz.SetPTZPosition(0.3f, 0.3f));
     ASSERT_TRUE(ptz.SetPTZZoom(0.4f));
@@ -318,6 +353,10 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     for (int x = 420; x < 790; x += 10)
         lit += qGray(before.pixel(x, 150)) > 20;
     EXPECT_GT(lit, 10) << "the dewarped view shows the picture";
+    lit = 0;
+    for (int x = 60; x < 340; x += 10)
+        lit += qGray(before.pixel(x, 150)) > 20;
+    EXPECT_GT(lit, 10) << "the fisheye view shows the picture";
 
     // The PTZ move: the view turns round the ceiling mount's axis.
     float x = 0, y = 0;
@@ -338,6 +377,7 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     EXPECT_GT(Changed(before, after, left), 0.002);
 
     ASSERT_TRUE(ptz.StopPlay());
+    ASSERT_TRUE(whole.StopPlay());
     ASSERT_TRUE(ptz.FishEyeDisable());
     EXPECT_TRUE(ORBNET_StopRealPlay(handle));
     Lumora_Stop(port);
