@@ -475,6 +475,29 @@ void Present(const std::shared_ptr<Surface>& surface, QImage image)
         QMetaObject::invokeMethod(surface->view, "update", Qt::QueuedConnection);
 }
 
+using Pictures = std::vector<std::pair<std::shared_ptr<Surface>, QImage>>;
+
+// Every view of the port drawn from its last picture, so that a change is
+// seen also while no frame comes (a paused stream). g_mutex held.
+void RenderAll(FecPort& p, Pictures* out)
+{
+    if (p.picture.isNull())
+        return;
+    for (auto& e : p.subs) {
+        if (!e.second.surface)
+            continue;
+        const QSize size = WindowSize(e.second);
+        out->emplace_back(e.second.surface, Render(p, e.second, size.width(), size.height()));
+    }
+}
+
+// Hands the pictures to their views; no lock held.
+void PresentAll(Pictures& pictures)
+{
+    for (auto& e : pictures)
+        Present(e.first, std::move(e.second));
+}
+
 } // namespace
 
 namespace LumoraInternal {
@@ -487,7 +510,7 @@ bool FecEnabled(int nPort)
 
 void FecFrame(int nPort, const uint8_t* const* planes, const int* strides, int width, int height, int format)
 {
-    std::vector<std::pair<std::shared_ptr<Surface>, QImage>> shown;
+    Pictures shown;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         auto it = g_ports.find(nPort);
@@ -505,15 +528,9 @@ void FecFrame(int nPort, const uint8_t* const* planes, const int* strides, int w
         sws_scale(p.sws, planes, strides, 0, height, dst, dstStride);
         p.frame.width = width;
         p.frame.height = height;
-        for (auto& e : p.subs) {
-            if (!e.second.surface)
-                continue;
-            const QSize size = WindowSize(e.second);
-            shown.emplace_back(e.second.surface, Render(p, e.second, size.width(), size.height()));
-        }
+        RenderAll(p, &shown);
     }
-    for (auto& s : shown)
-        Present(s.first, std::move(s.second));
+    PresentAll(shown);
 }
 
 void FecPaintOutlines(int nPort, QPainter* painter, int width, int height)
@@ -595,6 +612,7 @@ LUMORA_BOOL Lumora_FEC_GetPort(int nPort, int* pSubPort, tagFECPlaceType emPlace
 LUMORA_BOOL Lumora_FEC_DelPort(int nPort, int nSubPort)
 {
     std::shared_ptr<Surface> surface;
+    Pictures shown;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         FecPort* p = nullptr;
@@ -605,27 +623,36 @@ LUMORA_BOOL Lumora_FEC_DelPort(int nPort, int nSubPort)
         p->subs.erase(nSubPort);
         if (p->current == nSubPort)
             p->current = 0;
+        RenderAll(*p, &shown);   // its outline goes
     }
     if (surface)
         DropViews({surface});
+    PresentAll(shown);
     return LUMORA_TRUE;
 }
 
-LUMORA_BOOL Lumora_FEC_SetParam(int nPort, int nSubPort, const FECParam* pPara)
+namespace {
+
+bool SetParamLocked(int nPort, int nSubPort, const FECParam* pPara, Pictures* shown)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
-    SubPort* s = FindSub(nPort, nSubPort);
+    FecPort* port = nullptr;
+    SubPort* s = FindSub(nPort, nSubPort, &port);
     if (!s)
-        return LUMORA_FALSE;
-    if (!pPara)
-        return Err(nPort, LUMORA_PARA_OVER);
+        return false;
+    if (!pPara) {
+        Err(nPort, LUMORA_PARA_OVER);
+        return false;
+    }
     const uint32_t flags = pPara->nUpDateType;
     if ((flags & ~uint32_t(FEC_UPDATE_ZOOM | FEC_UPDATE_WIDESCAN | FEC_UPDATE_PTZ)) != 0 ||
         ((flags & FEC_UPDATE_ZOOM) && !Unit01(pPara->fZoom)) ||
         ((flags & FEC_UPDATE_WIDESCAN) && !Unit01(pPara->fWideScanOffset)) ||
         ((flags & FEC_UPDATE_PTZ) && (!Unit01(pPara->stPTZParam.fPTZPositionX) ||
-                                      !Unit01(pPara->stPTZParam.fPTZPositionY))))
-        return Err(nPort, LUMORA_PARA_OVER);
+                                      !Unit01(pPara->stPTZParam.fPTZPositionY)))) {
+        Err(nPort, LUMORA_PARA_OVER);
+        return false;
+    }
     if (flags & FEC_UPDATE_ZOOM)
         s->zoom = pPara->fZoom;
     if (flags & FEC_UPDATE_WIDESCAN)
@@ -634,6 +661,19 @@ LUMORA_BOOL Lumora_FEC_SetParam(int nPort, int nSubPort, const FECParam* pPara)
         s->x = pPara->stPTZParam.fPTZPositionX;
         s->y = pPara->stPTZParam.fPTZPositionY;
     }
+    if (flags != 0)
+        RenderAll(*port, shown);
+    return true;
+}
+
+} // namespace
+
+LUMORA_BOOL Lumora_FEC_SetParam(int nPort, int nSubPort, const FECParam* pPara)
+{
+    Pictures shown;
+    if (!SetParamLocked(nPort, nSubPort, pPara, &shown))
+        return LUMORA_FALSE;
+    PresentAll(shown);
     return LUMORA_TRUE;
 }
 
@@ -685,19 +725,26 @@ LUMORA_BOOL Lumora_FEC_SetWnd(int nPort, int nSubPort, void* hWnd)
     if (gui && !found)
         return Err(nPort, LUMORA_PARA_OVER);
     bool attached = false;
+    Pictures shown;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        SubPort* s = FindSub(nPort, nSubPort);
+        FecPort* p = nullptr;
+        SubPort* s = FindSub(nPort, nSubPort, &p);
         if (s && !s->surface) {
             s->surface = surface;
             s->window = hWnd;
             attached = true;
+            if (!p->picture.isNull()) {
+                const QSize size = WindowSize(*s);
+                shown.emplace_back(surface, Render(*p, *s, size.width(), size.height()));
+            }
         }
     }
     if (!attached) {
         DropViews({surface});
         return LUMORA_FALSE;
     }
+    PresentAll(shown);
     return LUMORA_TRUE;
 }
 
@@ -756,14 +803,21 @@ LUMORA_BOOL Lumora_FEC_Capture(int nPort, int nSubPort, int nPicType, const char
 
 LUMORA_BOOL Lumora_FEC_SetPTZOutLineShowMode(int nPort, tagFECShowMode emShowMode)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FecPort* p = Find(nPort);
-    if (!p)
-        return LUMORA_FALSE;
-    const int mode = static_cast<int>(emShowMode);
-    if (mode < FEC_OUTLINE_NONE || mode > FEC_OUTLINE_ALL)
-        return Err(nPort, LUMORA_PARA_OVER);
-    p->mode = mode;
+    Pictures shown;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        FecPort* p = Find(nPort);
+        if (!p)
+            return LUMORA_FALSE;
+        const int mode = static_cast<int>(emShowMode);
+        if (mode < FEC_OUTLINE_NONE || mode > FEC_OUTLINE_ALL)
+            return Err(nPort, LUMORA_PARA_OVER);
+        if (p->mode != mode) {
+            p->mode = mode;
+            RenderAll(*p, &shown);
+        }
+    }
+    PresentAll(shown);
     return LUMORA_TRUE;
 }
 
@@ -833,13 +887,20 @@ LUMORA_BOOL Lumora_FEC_GetCurrentPTZPort(int nPort, float fX, float fY, int* pSu
 
 LUMORA_BOOL Lumora_FEC_SetCurrentPTZPort(int nPort, int nSubPort)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    FecPort* p = nullptr;
-    SubPort* s = FindSub(nPort, nSubPort, &p);
-    if (!s)
-        return LUMORA_FALSE;
-    if (s->correct != FEC_CORRECT_PTZ)
-        return Err(nPort, LUMORA_PARA_OVER);
-    p->current = nSubPort;
+    Pictures shown;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        FecPort* p = nullptr;
+        SubPort* s = FindSub(nPort, nSubPort, &p);
+        if (!s)
+            return LUMORA_FALSE;
+        if (s->correct != FEC_CORRECT_PTZ)
+            return Err(nPort, LUMORA_PARA_OVER);
+        if (p->current != nSubPort) {
+            p->current = nSubPort;
+            RenderAll(*p, &shown);
+        }
+    }
+    PresentAll(shown);
     return LUMORA_TRUE;
 }

@@ -334,18 +334,17 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     };
     const QRect left(0, 0, 400, 300);
     const QRect right(404, 0, 400, 300);
-    auto settle = [&] {
-        const uint32_t at = Shown(port);
-        ASSERT_TRUE(WaitFor([&] { return Shown(port) > at + 3; }));
-        ASSERT_TRUE(Lumora_Pause(port, 1));
-        const uint32_t paused = Shown(port);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_LE(Shown(port), paused + 1);
-    };
-    settle();
+    // Some frames, then paused: the last one stays.
+    const uint32_t at = Shown(port);
+    ASSERT_TRUE(WaitFor([&] { return Shown(port) > at + 3; }));
+    ASSERT_TRUE(Lumora_Pause(port, 1));
+    uint32_t paused = Shown(port);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_LE(Shown(port), paused + 1);   // a frame in flight at the pause
+    paused = Shown(port);
     const QImage before = shot();
     ASSERT_EQ(QSize(804, 300), before.size());
     // Something is drawn on both sides: not a black window.
@@ -358,13 +357,17 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
         lit += qGray(before.pixel(x, 150)) > 20;
     EXPECT_GT(lit, 10) << "the fisheye view shows the picture";
 
-    // The PTZ move: the view turns round the ceiling mount's axis.
+    // The PTZ move, with the stream still paused: the view turns round the
+    // ceiling mount's axis and is drawn again from the last picture.
     float x = 0, y = 0;
     ASSERT_TRUE(ptz.ScanPTZPos(120, x, y));
     ASSERT_TRUE(ptz.SetPTZPosition(x, y));
-    ASSERT_TRUE(Lumora_Pause(port, 0));
-    settle();
-    const QImage after = shot();
+    QImage after;
+    EXPECT_TRUE(WaitFor([&] {
+        after = shot();
+        return Changed(before, after, right) > 0.3;
+    })) << "the dewarped view follows the move";
+    ASSERT_EQ(paused, Shown(port)) << "no new frame came meanwhile";
 
     const QString dir = QString::fromLocal8Bit(CORVANE_BIN_DIR) + "/screenshots";
     QDir().mkpath(dir);
@@ -372,9 +375,10 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     EXPECT_TRUE(before.save(dir + "/fisheye_ptz_before_" + tag + ".png"));
     EXPECT_TRUE(after.save(dir + "/fisheye_ptz_after_" + tag + ".png"));
 
-    // The dewarped view changed; so did the outline on the fisheye picture.
-    EXPECT_GT(Changed(before, after, right), 0.3);
-    EXPECT_GT(Changed(before, after, left), 0.002);
+    // The outline on the fisheye picture moved with it; nothing else there.
+    const double outline = Changed(before, after, left);
+    EXPECT_GT(outline, 0.002);
+    EXPECT_LT(outline, 0.1);
 
     ASSERT_TRUE(ptz.StopPlay());
     ASSERT_TRUE(whole.StopPlay());
