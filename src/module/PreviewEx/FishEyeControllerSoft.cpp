@@ -6,9 +6,11 @@
 
 #include <cstring>
 
-namespace Corvane {
+namespace Corvane
+{
 
-namespace {
+namespace
+{
 
 const char* const kHideProperty = "FLOAT_HIDE";
 
@@ -22,8 +24,8 @@ tagFECParam Cleared()
 } // namespace
 
 CFishEyeControllerSoft::CFishEyeControllerSoft(QObject* pParent)
-    : QObject(pParent), m_eCorrectType(FEC_CORRECT_PTZ), m_ePlaceType(FEC_PLACE_WALL), m_lMainPort(-1),
-      m_lSubPort(-1), m_pFishEyeCtrl(new CFishEyeCtrl), m_bConfigured(false), m_pTarget(nullptr)
+    : QObject(pParent), m_eCorrectType(FEC_CORRECT_PTZ), m_ePlaceType(FEC_PLACE_WALL), m_lMainPort(-1), m_lSubPort(-1),
+      m_pFishEyeCtrl(new CFishEyeCtrl), m_bConfigured(false), m_pTarget(nullptr)
 {
 }
 
@@ -107,7 +109,8 @@ bool CFishEyeControllerSoft::FishEyeDisable()
 
 bool CFishEyeControllerSoft::setDisplaySwitch(bool bShow)
 {
-    if (!bShow) {
+    if (!bShow)
+    {
         setProperty(kHideProperty, "hide");
         return true;
     }
@@ -199,13 +202,13 @@ bool CFishEyeControllerSoft::SetPTZOutLineShowMode(tagFECShowMode eMode)
 }
 
 bool CFishEyeControllerSoft::PTZPos2WindowPosEx(int lSubPortA, int lSubPortB, const tagPTZParam& struOrigin,
-                                                const tagPTZParam& struLast, const tagPTZParam& struCurrent,
-                                                float& fX, float& fY)
+                                                const tagPTZParam& struLast, const tagPTZParam& struCurrent, float& fX,
+                                                float& fY)
 {
     if (m_lSubPort <= 0)
         return false;
-    return m_pFishEyeCtrl->FishEyePTZ2WindowEx(m_lMainPort, lSubPortA, lSubPortB, struOrigin, struLast, struCurrent,
-                                               fX, fY);
+    return m_pFishEyeCtrl->FishEyePTZ2WindowEx(m_lMainPort, lSubPortA, lSubPortB, struOrigin, struLast, struCurrent, fX,
+                                               fY);
 }
 
 bool CFishEyeControllerSoft::PTZPos2WindowPos(const tagPTZParam& struOrigin, const tagPTZParam& struLast,
@@ -238,7 +241,8 @@ bool CFishEyeControllerSoft::Drag(const DragParam& struDrag)
 unsigned int CFishEyeControllerSoft::setUnSubPortFromScreen(float fX, float fY)
 {
     int lSubPort = -1;
-    if (m_pFishEyeCtrl->FishEyeGetCurrentPTZPort(m_lMainPort, fX, fY, lSubPort) && lSubPort > 0) {
+    if (m_pFishEyeCtrl->FishEyeGetCurrentPTZPort(m_lMainPort, fX, fY, lSubPort) && lSubPort > 0)
+    {
         m_pFishEyeCtrl->FishEyeSetCurrentPTZPort(m_lMainPort, lSubPort);
         return static_cast<unsigned int>(lSubPort);
     }

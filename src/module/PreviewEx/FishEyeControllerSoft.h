@@ -12,7 +12,8 @@
 
 class QWidget;
 
-namespace Corvane {
+namespace Corvane
+{
 
 // Filled while the mouse drags in a PTZ view: origin, last and current
 // mouse positions, normalised to the view's size.
@@ -48,10 +49,10 @@ public:
     bool GetWideScanOffset(float& fOffset);
     bool ScanPTZPos(int iStep, float& fX, float& fY);
     bool SetPTZOutLineShowMode(tagFECShowMode eMode);
-    bool PTZPos2WindowPosEx(int lSubPortA, int lSubPortB, const tagPTZParam& struOrigin,
-                            const tagPTZParam& struLast, const tagPTZParam& struCurrent, float& fX, float& fY);
-    bool PTZPos2WindowPos(const tagPTZParam& struOrigin, const tagPTZParam& struLast,
-                          const tagPTZParam& struCurrent, float& fX, float& fY);
+    bool PTZPos2WindowPosEx(int lSubPortA, int lSubPortB, const tagPTZParam& struOrigin, const tagPTZParam& struLast,
+                            const tagPTZParam& struCurrent, float& fX, float& fY);
+    bool PTZPos2WindowPos(const tagPTZParam& struOrigin, const tagPTZParam& struLast, const tagPTZParam& struCurrent,
+                          float& fX, float& fY);
     bool Drag(const DragParam& struDrag);
     // The PTZ sub port whose outline lies under the point of the fisheye
     // picture, made current; 0xFFFF when none.

@@ -2,9 +2,11 @@
 
 #include <QDebug>
 
-namespace Corvane {
+namespace Corvane
+{
 
-namespace {
+namespace
+{
 
 float ClampCoordinate(float f)
 {
@@ -71,7 +73,8 @@ bool CFishEyeCtrl::FishEyeSetParam(int lPort, int lSubPort, const tagFECParam& s
         return false;
     if (Lumora_FEC_SetParam(lPort, lSubPort, &struParam))
         return true;
-    qDebug() << "FishEyeSetParam" << " ERROR CODE : " << Lumora_GetLastError(lPort);
+    qDebug() << "FishEyeSetParam"
+             << " ERROR CODE : " << Lumora_GetLastError(lPort);
     return Failed(lPort);
 }
 
@@ -91,7 +94,8 @@ bool CFishEyeCtrl::FishEyeSetWnd(int lPort, int lSubPort, void* hWnd)
         return false;
     if (Lumora_FEC_SetWnd(lPort, lSubPort, hWnd))
         return true;
-    qDebug() << "FishEyeSetWnd" << " error " << Lumora_GetLastError(lPort);
+    qDebug() << "FishEyeSetWnd"
+             << " error " << Lumora_GetLastError(lPort);
     return Failed(lPort);
 }
 
@@ -120,7 +124,8 @@ bool CFishEyeCtrl::FishEyeSetPTZOutLineShowMode(int lPort, tagFECShowMode eMode)
         return false;
     if (Lumora_FEC_SetPTZOutLineShowMode(lPort, eMode))
         return true;
-    qDebug() << "FishEyeSetPTZOutLineShowMode" << "failure " << Lumora_GetLastError(lPort);
+    qDebug() << "FishEyeSetPTZOutLineShowMode"
+             << "failure " << Lumora_GetLastError(lPort);
     return Failed(lPort);
 }
 
@@ -137,7 +142,8 @@ bool CFishEyeCtrl::FishEyePTZ2WindowEx(int lPort, int lSubPortA, int lSubPortB, 
              << struCurrent.fPTZPositionX << struCurrent.fPTZPositionY;
     if (Lumora_FEC_PTZ2WindowEx(lPort, lSubPortA, lSubPortB, &struOrigin, &struLast, &struCurrent, &fX, &fY))
         return true;
-    qDebug() << "FishEyePTZ2WindowEx" << " ERROR CODE : " << Lumora_GetLastError(lPort);
+    qDebug() << "FishEyePTZ2WindowEx"
+             << " ERROR CODE : " << Lumora_GetLastError(lPort);
     return Failed(lPort);
 }
 
@@ -149,7 +155,8 @@ bool CFishEyeCtrl::FishEyePTZToWindow(float& fX, float& fY, int lPort, int lSubP
              << struLast.fPTZPositionY << struCurrent.fPTZPositionX << struCurrent.fPTZPositionY;
     if (Lumora_FEC_PTZ2WindowEx(lPort, lSubPortA, lSubPortB, &struOrigin, &struLast, &struCurrent, &fX, &fY))
         return true;
-    qDebug() << "FishEyePTZToWindow" << " ERROR CODE : " << Lumora_GetLastError(lPort);
+    qDebug() << "FishEyePTZToWindow"
+             << " ERROR CODE : " << Lumora_GetLastError(lPort);
     return Failed(lPort);
 }
 
@@ -158,7 +165,8 @@ bool CFishEyeCtrl::FishEyeGetCurrentPTZPort(int lPort, float fX, float fY, int& 
     qDebug() << "FishEyeGetCurrentPTZPort" << lPort << fX << fY;
     if (Lumora_FEC_GetCurrentPTZPort(lPort, fX, fY, &lSubPort))
         return true;
-    qDebug() << "FishEyeGetCurrentPTZPort" << " error " << Lumora_GetLastError(lPort);
+    qDebug() << "FishEyeGetCurrentPTZPort"
+             << " error " << Lumora_GetLastError(lPort);
     return Failed(lPort);
 }
 

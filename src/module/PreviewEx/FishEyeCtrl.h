@@ -7,7 +7,8 @@
 #include "module/Public/Error.h"
 #include "platform/lumora/LumoraFec.h"
 
-namespace Corvane {
+namespace Corvane
+{
 
 class CFishEyeCtrl : public CBaseErrorCode
 {
@@ -27,8 +28,7 @@ public:
                              tagPTZParam struCurrent, float& fX, float& fY);
     // As above without checks or clamping.
     bool FishEyePTZToWindow(float& fX, float& fY, int lPort, int lSubPortA, int lSubPortB,
-                            const tagPTZParam& struOrigin, const tagPTZParam& struLast,
-                            const tagPTZParam& struCurrent);
+                            const tagPTZParam& struOrigin, const tagPTZParam& struLast, const tagPTZParam& struCurrent);
     bool FishEyeGetCurrentPTZPort(int lPort, float fX, float fY, int& lSubPort);
     bool FishEyeSetCurrentPTZPort(int lPort, int lSubPort);
 

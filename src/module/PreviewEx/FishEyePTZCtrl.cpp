@@ -6,12 +6,16 @@
 #include <cstring>
 #include <memory>
 
-namespace PreviewLogical {
+namespace PreviewLogical
+{
 
-namespace {
+namespace
+{
 
-template <class T>
-T Sized()
+// More entries than a camera keeps: a count record above it is not believed.
+const uint32_t kMaxEntries = 4096;
+
+template <class T> T Sized()
 {
     T rec;
     std::memset(&rec, 0, sizeof rec);
@@ -39,9 +43,12 @@ bool CFishEyePTZCtrl::ReadGroups(uint32_t dwCountCommand, uint32_t dwCommand, ui
         return false;
     const uint32_t uTotal = struCount.dwTotal;
     const uint32_t uGroups = struCount.dwGroups;
+    if (uTotal > kMaxEntries)
+        return false;
     const uint32_t uPer = uGroups != 0 ? uTotal / uGroups + 1 : uTotal;
-    vecEntries.reserve(std::min<uint32_t>(uTotal, 4096));
-    for (uint32_t i = 1; i <= uGroups; ++i) {
+    vecEntries.reserve(uTotal);
+    for (uint32_t i = 1; i <= uGroups; ++i)
+    {
         // The last group holds the rest.
         const int64_t n = i < uGroups ? static_cast<int64_t>(uPer)
                                       : static_cast<int64_t>(uTotal) - static_cast<int64_t>(uPer) * (uGroups - 1);
@@ -52,9 +59,9 @@ bool CFishEyePTZCtrl::ReadGroups(uint32_t dwCountCommand, uint32_t dwCommand, ui
         struCond.dwGroup = i;
         std::vector<uint32_t> vecStatus(static_cast<size_t>(n), 0);
         std::vector<uint8_t> vecOut(static_cast<size_t>(n) * dwEntrySize, 0);
-        if (!ORBNET_GetDeviceConfig(m_pInfo->lUserID, dwCommand, static_cast<uint32_t>(n), &struCond,
-                                    sizeof struCond, vecStatus.data(), vecOut.data(),
-                                    static_cast<uint32_t>(vecOut.size()))) {
+        if (!ORBNET_GetDeviceConfig(m_pInfo->lUserID, dwCommand, static_cast<uint32_t>(n), &struCond, sizeof struCond,
+                                    vecStatus.data(), vecOut.data(), static_cast<uint32_t>(vecOut.size())))
+        {
             ORBNET_GetLastError();
             return false;
         }
@@ -75,7 +82,8 @@ bool CFishEyePTZCtrl::GetAllPresets(std::vector<FishEyePresetInfo>& vecPresets)
     std::vector<std::vector<uint8_t>> vecEntries;
     const bool bOk =
         ReadGroups(ORBNET_GET_FISHEYE_PRESET_NUM, ORBNET_GET_FISHEYE_PRESET, sizeof(ORBNET_FISHEYE_PRESET), vecEntries);
-    for (const auto& raw : vecEntries) {
+    for (const auto& raw : vecEntries)
+    {
         ORBNET_FISHEYE_PRESET entry;
         std::memcpy(&entry, raw.data(), sizeof entry);
         FishEyePresetInfo info;
@@ -98,12 +106,14 @@ bool CFishEyePTZCtrl::GetAllCruisePaths(std::vector<FishEyeCruisePathInfo>& vecP
     std::vector<std::vector<uint8_t>> vecEntries;
     const bool bOk = ReadGroups(ORBNET_GET_FISHEYE_CRUISE_NUM, ORBNET_GET_FISHEYE_CRUISE,
                                 sizeof(ORBNET_FISHEYE_CRUISE_PATH), vecEntries);
-    for (const auto& raw : vecEntries) {
+    for (const auto& raw : vecEntries)
+    {
         std::unique_ptr<ORBNET_FISHEYE_CRUISE_PATH> pEntry(new ORBNET_FISHEYE_CRUISE_PATH);
         std::memcpy(pEntry.get(), raw.data(), sizeof *pEntry);
         FishEyeCruisePathInfo path;
         path.iPathNum = static_cast<int32_t>(pEntry->dwPathNum);
-        for (const ORBNET_FISHEYE_CRUISE_POINT& slot : pEntry->struPoint) {
+        for (const ORBNET_FISHEYE_CRUISE_POINT& slot : pEntry->struPoint)
+        {
             if (slot.bySpeed == 0)
                 continue;
             FishEyeCruisePtInfo point;
@@ -154,7 +164,8 @@ bool CFishEyePTZCtrl::SendCruise(uint32_t dwSubCmd, int iPath, int iPoint, uint1
     struReq.wPathNum = static_cast<uint16_t>(iPath);
     struReq.wPointNum = static_cast<uint16_t>(iPoint);
     struReq.wValue = wValue;
-    if (pPreset) {
+    if (pPreset)
+    {
         struReq.fX = pPreset->fX;
         struReq.fY = pPreset->fY;
         struReq.wZoom = pPreset->wZoom;
@@ -164,8 +175,8 @@ bool CFishEyePTZCtrl::SendCruise(uint32_t dwSubCmd, int iPath, int iPoint, uint1
 
 bool CFishEyePTZCtrl::AddPresetToCruise(int iPath, int iPoint, const FishEyePresetInfo& struPreset)
 {
-    return SendCruise(ORBNET_FISHEYE_FILL_PRE_SEQ, iPath, iPoint,
-                      static_cast<uint16_t>(struPreset.iPresetNum & 0xFFFF), &struPreset);
+    return SendCruise(ORBNET_FISHEYE_FILL_PRE_SEQ, iPath, iPoint, static_cast<uint16_t>(struPreset.iPresetNum & 0xFFFF),
+                      &struPreset);
 }
 
 bool CFishEyePTZCtrl::SetCruisePtDwell(int iPath, int iPoint, int iDwell)
@@ -223,7 +234,8 @@ bool CFishEyePTZCtrl::GetFishEyeMode(tagFISHEYE_STREAM_OUTPUT_MODE_& eMode)
     ORBNET_FISHEYE_STREAM_STATUS struStatus;
     std::memset(&struStatus, 0, sizeof struStatus);
     if (!ORBNET_GetDeviceStatus(m_pInfo->lUserID, ORBNET_GET_FISHEYE_STREAM_MODE, 1, &iChannel, sizeof iChannel,
-                                &dwStatus, &struStatus, sizeof struStatus)) {
+                                &dwStatus, &struStatus, sizeof struStatus))
+    {
         ORBNET_GetLastError();
         return false;
     }

@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace PreviewLogical {
+namespace PreviewLogical
+{
 
 struct PTZInfo
 {
@@ -22,7 +23,7 @@ struct FishEyePresetInfo
     int32_t iPresetNum = 0;
     float fX = 0;
     float fY = 0;
-    uint16_t wZoom = 0;   // thousandths
+    uint16_t wZoom = 0; // thousandths
 };
 
 struct FishEyeCruisePtInfo
@@ -89,6 +90,7 @@ public:
         m_info.lUserID = lUserID;
         m_info.iChannel = iChannel;
     }
+
     bool GetAllPresets(std::vector<FishEyePresetInfo>& v) { return m_ctrl.GetAllPresets(v); }
     bool AddPreset(const FishEyePresetInfo& p) { return m_ctrl.AddPreset(p); }
     bool RemovePreset(const FishEyePresetInfo& p) { return m_ctrl.RemovePreset(p); }

@@ -6,7 +6,8 @@
 #include "platform/lumora/LumoraFec.h"
 #include "platform/lumora/LumoraInternal.h"
 
-extern "C" {
+extern "C"
+{
 #include <libavutil/pixfmt.h>
 #include <libswscale/swscale.h>
 }
@@ -27,7 +28,8 @@ extern "C" {
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const double kPi = 3.14159265358979323846;
 const int kDefaultWidth = 640;
@@ -47,13 +49,26 @@ bool OnGuiThread(const std::function<void()>& fn)
 
 // ---- Geometry ----------------------------------------------------------------
 
-struct Vec {
+struct Vec
+{
     double x = 0, y = 0, z = 0;
 };
-Vec operator+(Vec a, Vec b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec operator*(Vec a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec Cross(Vec a, Vec b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+Vec operator*(Vec a, double k)
+{
+    return {a.x * k, a.y * k, a.z * k};
+}
+double Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec Cross(Vec a, Vec b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 Vec Unit(Vec a)
 {
     const double n = std::sqrt(Dot(a, a));
@@ -61,7 +76,8 @@ Vec Unit(Vec a)
 }
 
 // Camera frame: x right, y down (as the picture), z along the lens axis.
-struct Frame {
+struct Frame
+{
     int width = 1;
     int height = 1;
     double Radius() const { return std::min(width, height) / 2.0; }
@@ -96,24 +112,30 @@ bool RayToFish(const Frame& f, Vec ray, double* fx, double* fy)
 
 Vec WorldUp(int place)
 {
-    switch (place) {
-    case FEC_PLACE_CEILING: return {0, 0, -1};
-    case FEC_PLACE_FLOOR: return {0, 0, 1};
-    default: return {0, -1, 0};
+    switch (place)
+    {
+    case FEC_PLACE_CEILING:
+        return {0, 0, -1};
+    case FEC_PLACE_FLOOR:
+        return {0, 0, 1};
+    default:
+        return {0, -1, 0};
     }
 }
 
 struct SubPort;
 
-struct Surface {
+struct Surface
+{
     std::mutex mutex;
-    QWidget* view = nullptr;     // cleared by the view's destructor
+    QWidget* view = nullptr; // cleared by the view's destructor
     int width = 0;
     int height = 0;
     QImage image;
 };
 
-struct SubPort {
+struct SubPort
+{
     int place = FEC_PLACE_WALL;
     int correct = FEC_CORRECT_PTZ;
     float x = 0.5f;
@@ -128,7 +150,8 @@ struct SubPort {
 };
 
 // A PTZ view's basis: forward, right and down.
-struct Basis {
+struct Basis
+{
     Vec f, r, d;
     double tanHalf = 1;
 };
@@ -139,7 +162,8 @@ Basis PTZBasis(const Frame& fr, const SubPort& s)
     b.f = Unit(FishToRay(fr, s.x, s.y));
     const Vec up = WorldUp(s.place);
     Vec u = up + b.f * -Dot(up, b.f);
-    if (Dot(u, u) < 1e-10) {
+    if (Dot(u, u) < 1e-10)
+    {
         const Vec alt{0, -1, 0};
         u = alt + b.f * -Dot(alt, b.f);
     }
@@ -166,24 +190,29 @@ bool PanoRowOf(int place, double theta, double* t)
 // shows nothing there.
 bool WindowToRay(const Frame& fr, const SubPort& s, int w, int h, double px, double py, Vec* ray)
 {
-    switch (s.correct) {
-    case FEC_CORRECT_FISHEYE: {
+    switch (s.correct)
+    {
+    case FEC_CORRECT_FISHEYE:
+    {
         const double R = fr.Radius();
         if (std::hypot(px * fr.width - fr.width / 2.0, py * fr.height - fr.height / 2.0) > R)
             return false;
         *ray = FishToRay(fr, px, py);
         return true;
     }
-    case FEC_CORRECT_PTZ: {
+    case FEC_CORRECT_PTZ:
+    {
         const Basis b = PTZBasis(fr, s);
         const double a = (2 * px - 1) * b.tanHalf;
         const double c = (2 * py - 1) * b.tanHalf * h / std::max(1, w);
         *ray = b.f + b.r * a + b.d * c;
         return true;
     }
-    default: {
+    default:
+    {
         const bool half = s.correct == FEC_CORRECT_WIDESCAN;
-        if (s.place == FEC_PLACE_WALL) {
+        if (s.place == FEC_PLACE_WALL)
+        {
             // Equirectangular half sphere in front of the wall.
             const double lambda = (px - 0.5) * kPi;
             const double lat = (0.5 - py) * kPi * 2 / 3;
@@ -201,9 +230,12 @@ bool WindowToRay(const Frame& fr, const SubPort& s, int w, int h, double px, dou
 bool RayToWindow(const Frame& fr, const SubPort& s, int w, int h, Vec ray, double* px, double* py)
 {
     ray = Unit(ray);
-    switch (s.correct) {
-    case FEC_CORRECT_FISHEYE: return RayToFish(fr, ray, px, py);
-    case FEC_CORRECT_PTZ: {
+    switch (s.correct)
+    {
+    case FEC_CORRECT_FISHEYE:
+        return RayToFish(fr, ray, px, py);
+    case FEC_CORRECT_PTZ:
+    {
         const Basis b = PTZBasis(fr, s);
         const double depth = Dot(ray, b.f);
         if (depth <= 1e-9)
@@ -212,9 +244,11 @@ bool RayToWindow(const Frame& fr, const SubPort& s, int w, int h, Vec ray, doubl
         *py = (Dot(ray, b.d) / depth / (b.tanHalf * h / std::max(1, w)) + 1) / 2;
         break;
     }
-    default: {
+    default:
+    {
         const bool half = s.correct == FEC_CORRECT_WIDESCAN;
-        if (s.place == FEC_PLACE_WALL) {
+        if (s.place == FEC_PLACE_WALL)
+        {
             if (ray.z < 0)
                 return false;
             const double lat = std::asin(std::clamp(-ray.y, -1.0, 1.0));
@@ -239,49 +273,61 @@ bool RayToWindow(const Frame& fr, const SubPort& s, int w, int h, Vec ray, doubl
     return *px >= 0 && *px <= 1 && *py >= 0 && *py <= 1;
 }
 
-// The border of a PTZ view on the fisheye picture (0..1 coordinates).
-QPolygonF Outline(const Frame& fr, const SubPort& s)
+// The border of a PTZ view of a w x h window on the fisheye picture (0..1
+// coordinates).
+QPolygonF Outline(const Frame& fr, const SubPort& s, const QSize& size)
 {
     QPolygonF poly;
     const int n = 12;
-    auto add = [&](double px, double py) {
+    auto add = [&](double px, double py)
+    {
         Vec ray;
         double fx = 0, fy = 0;
-        if (WindowToRay(fr, s, 4, 3, px, py, &ray) && RayToFish(fr, ray, &fx, &fy))
+        if (WindowToRay(fr, s, size.width(), size.height(), px, py, &ray) && RayToFish(fr, ray, &fx, &fy))
             poly << QPointF(fx, fy);
     };
-    for (int i = 0; i < n; ++i) add(double(i) / n, 0);
-    for (int i = 0; i < n; ++i) add(1, double(i) / n);
-    for (int i = n; i > 0; --i) add(double(i) / n, 1);
-    for (int i = n; i > 0; --i) add(0, double(i) / n);
+    for (int i = 0; i < n; ++i)
+        add(double(i) / n, 0);
+    for (int i = 0; i < n; ++i)
+        add(1, double(i) / n);
+    for (int i = n; i > 0; --i)
+        add(double(i) / n, 1);
+    for (int i = n; i > 0; --i)
+        add(0, double(i) / n);
     return poly;
 }
 
 // ---- Ports -------------------------------------------------------------------
 
-struct FecPort {
+struct FecPort
+{
     int mode = FEC_OUTLINE_ALL;
     int current = 0;
     std::map<int, SubPort> subs;
-    QImage picture;              // last frame, RGB32
+    QImage picture; // last frame, RGB32
     Frame frame;
     SwsContext* sws = nullptr;
 };
 
-std::mutex g_mutex;              // every FecPort; never held across a blocking GUI call
+std::mutex g_mutex; // every FecPort; never held across a blocking GUI call
 std::map<int, FecPort> g_ports;
 
-LUMORA_BOOL Err(int port, uint32_t error) { return LumoraInternal::SetError(port, error); }
+LUMORA_BOOL Err(int port, uint32_t error)
+{
+    return LumoraInternal::SetError(port, error);
+}
 
 // The port with correction on, or null with the error recorded. g_mutex held.
 FecPort* Find(int port)
 {
-    if (!LumoraInternal::PortOpen(port)) {
+    if (!LumoraInternal::PortOpen(port))
+    {
         Err(port, LUMORA_PORT_ERROR);
         return nullptr;
     }
     auto it = g_ports.find(port);
-    if (it == g_ports.end()) {
+    if (it == g_ports.end())
+    {
         Err(port, LUMORA_ORDER_ERROR);
         return nullptr;
     }
@@ -294,7 +340,8 @@ SubPort* FindSub(int port, int sub, FecPort** out = nullptr)
     if (!p)
         return nullptr;
     auto it = p->subs.find(sub);
-    if (it == p->subs.end()) {
+    if (it == p->subs.end())
+    {
         Err(port, LUMORA_PARA_OVER);
         return nullptr;
     }
@@ -303,11 +350,15 @@ SubPort* FindSub(int port, int sub, FecPort** out = nullptr)
     return &it->second;
 }
 
-bool Unit01(float v) { return v >= 0.0f && v <= 1.0f; }
+bool Unit01(float v)
+{
+    return v >= 0.0f && v <= 1.0f;
+}
 
 QSize WindowSize(const SubPort& s)
 {
-    if (s.surface) {
+    if (s.surface)
+    {
         std::lock_guard<std::mutex> lock(s.surface->mutex);
         if (s.surface->width > 0 && s.surface->height > 0)
             return QSize(s.surface->width, s.surface->height);
@@ -320,13 +371,14 @@ void DrawOutlines(const FecPort& p, QPainter& painter, double w, double h)
     if (p.mode == FEC_OUTLINE_NONE)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const auto& e : p.subs) {
+    for (const auto& e : p.subs)
+    {
         if (e.second.correct != FEC_CORRECT_PTZ)
             continue;
         const bool current = e.first == p.current;
         if (p.mode == FEC_OUTLINE_CURRENT && !current)
             continue;
-        QPolygonF poly = Outline(p.frame, e.second);
+        QPolygonF poly = Outline(p.frame, e.second, WindowSize(e.second));
         for (QPointF& pt : poly)
             pt = QPointF(pt.x() * w, pt.y() * h);
         painter.setPen(QPen(current ? QColor(255, 64, 64) : QColor(64, 255, 64), 2));
@@ -342,12 +394,22 @@ QImage Render(FecPort& p, SubPort& s, int w, int h)
     out.fill(Qt::black);
     if (p.picture.isNull())
         return out;
-    const std::vector<double> key{double(w), double(h), double(p.frame.width), double(p.frame.height),
-                                  double(s.place), double(s.correct), s.x, s.y, s.zoom, s.offset};
-    if (key != s.mapKey) {
+    const std::vector<double> key{double(w),
+                                  double(h),
+                                  double(p.frame.width),
+                                  double(p.frame.height),
+                                  double(s.place),
+                                  double(s.correct),
+                                  s.x,
+                                  s.y,
+                                  s.zoom,
+                                  s.offset};
+    if (key != s.mapKey)
+    {
         s.map.assign(static_cast<size_t>(w) * h, -1);
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
+            for (int x = 0; x < w; ++x)
+            {
                 Vec ray;
                 double fx = 0, fy = 0;
                 if (!WindowToRay(p.frame, s, w, h, (x + 0.5) / w, (y + 0.5) / h, &ray) ||
@@ -362,21 +424,24 @@ QImage Render(FecPort& p, SubPort& s, int w, int h)
     }
     const QRgb* src = reinterpret_cast<const QRgb*>(p.picture.constBits());
     const int stride = p.picture.bytesPerLine() / 4;
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < h; ++y)
+    {
         QRgb* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         const int32_t* m = &s.map[static_cast<size_t>(y) * w];
         for (int x = 0; x < w; ++x)
             if (m[x] >= 0)
                 line[x] = src[(m[x] / p.frame.width) * stride + m[x] % p.frame.width];
     }
-    if (s.correct == FEC_CORRECT_FISHEYE) {
+    if (s.correct == FEC_CORRECT_FISHEYE)
+    {
         QPainter painter(&out);
         DrawOutlines(p, painter, w, h);
     }
     return out;
 }
 
-class FecView : public QWidget {
+class FecView : public QWidget
+{
 public:
     FecView(QWidget* target, std::shared_ptr<Surface> surface)
         : QWidget(target->parentWidget() ? target->parentWidget() : target), m_target(target),
@@ -385,13 +450,16 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_OpaquePaintEvent);
         target->installEventFilter(this);
-        if (parentWidget() != target) {
+        if (parentWidget() != target)
+        {
             // A view laid beside its window does not outlive it.
-            QObject::connect(target, &QObject::destroyed, this, [this] {
-                m_target = nullptr;
-                hide();
-                deleteLater();
-            });
+            QObject::connect(target, &QObject::destroyed, this,
+                             [this]
+                             {
+                                 m_target = nullptr;
+                                 hide();
+                                 deleteLater();
+                             });
         }
         {
             std::lock_guard<std::mutex> lock(m_surface->mutex);
@@ -408,14 +476,19 @@ public:
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (m_target && o == m_target) {
-            switch (e->type()) {
+        if (m_target && o == m_target)
+        {
+            switch (e->type())
+            {
             case QEvent::Move:
             case QEvent::Resize:
             case QEvent::Show:
             case QEvent::Hide:
-            case QEvent::ZOrderChange: Follow(); break;
-            default: break;
+            case QEvent::ZOrderChange:
+                Follow();
+                break;
+            default:
+                break;
             }
         }
         return false;
@@ -455,16 +528,19 @@ void DropViews(std::vector<std::shared_ptr<Surface>> surfaces)
 {
     if (surfaces.empty())
         return;
-    OnGuiThread([&surfaces] {
-        for (auto& s : surfaces) {
-            QWidget* view = nullptr;
+    OnGuiThread(
+        [&surfaces]
+        {
+            for (auto& s : surfaces)
             {
-                std::lock_guard<std::mutex> lock(s->mutex);
-                view = s->view;
+                QWidget* view = nullptr;
+                {
+                    std::lock_guard<std::mutex> lock(s->mutex);
+                    view = s->view;
+                }
+                delete view;
             }
-            delete view;
-        }
-    });
+        });
 }
 
 void Present(const std::shared_ptr<Surface>& surface, QImage image)
@@ -483,7 +559,8 @@ void RenderAll(FecPort& p, Pictures* out)
 {
     if (p.picture.isNull())
         return;
-    for (auto& e : p.subs) {
+    for (auto& e : p.subs)
+    {
         if (!e.second.surface)
             continue;
         const QSize size = WindowSize(e.second);
@@ -500,7 +577,8 @@ void PresentAll(Pictures& pictures)
 
 } // namespace
 
-namespace LumoraInternal {
+namespace LumoraInternal
+{
 
 bool FecEnabled(int nPort)
 {
@@ -623,7 +701,7 @@ LUMORA_BOOL Lumora_FEC_DelPort(int nPort, int nSubPort)
         p->subs.erase(nSubPort);
         if (p->current == nSubPort)
             p->current = 0;
-        RenderAll(*p, &shown);   // its outline goes
+        RenderAll(*p, &shown); // its outline goes
     }
     if (surface)
         DropViews({surface});
@@ -631,7 +709,8 @@ LUMORA_BOOL Lumora_FEC_DelPort(int nPort, int nSubPort)
     return LUMORA_TRUE;
 }
 
-namespace {
+namespace
+{
 
 bool SetParamLocked(int nPort, int nSubPort, const FECParam* pPara, Pictures* shown)
 {
@@ -640,7 +719,8 @@ bool SetParamLocked(int nPort, int nSubPort, const FECParam* pPara, Pictures* sh
     SubPort* s = FindSub(nPort, nSubPort, &port);
     if (!s)
         return false;
-    if (!pPara) {
+    if (!pPara)
+    {
         Err(nPort, LUMORA_PARA_OVER);
         return false;
     }
@@ -648,8 +728,9 @@ bool SetParamLocked(int nPort, int nSubPort, const FECParam* pPara, Pictures* sh
     if ((flags & ~uint32_t(FEC_UPDATE_ZOOM | FEC_UPDATE_WIDESCAN | FEC_UPDATE_PTZ)) != 0 ||
         ((flags & FEC_UPDATE_ZOOM) && !Unit01(pPara->fZoom)) ||
         ((flags & FEC_UPDATE_WIDESCAN) && !Unit01(pPara->fWideScanOffset)) ||
-        ((flags & FEC_UPDATE_PTZ) && (!Unit01(pPara->stPTZParam.fPTZPositionX) ||
-                                      !Unit01(pPara->stPTZParam.fPTZPositionY)))) {
+        ((flags & FEC_UPDATE_PTZ) &&
+         (!Unit01(pPara->stPTZParam.fPTZPositionX) || !Unit01(pPara->stPTZParam.fPTZPositionY))))
+    {
         Err(nPort, LUMORA_PARA_OVER);
         return false;
     }
@@ -657,7 +738,8 @@ bool SetParamLocked(int nPort, int nSubPort, const FECParam* pPara, Pictures* sh
         s->zoom = pPara->fZoom;
     if (flags & FEC_UPDATE_WIDESCAN)
         s->offset = pPara->fWideScanOffset;
-    if (flags & FEC_UPDATE_PTZ) {
+    if (flags & FEC_UPDATE_PTZ)
+    {
         s->x = pPara->stPTZParam.fPTZPositionX;
         s->y = pPara->stPTZParam.fPTZPositionY;
     }
@@ -715,13 +797,15 @@ LUMORA_BOOL Lumora_FEC_SetWnd(int nPort, int nSubPort, void* hWnd)
     // The view is made without the lock: the GUI thread may be painting.
     auto surface = std::make_shared<Surface>();
     bool found = false;
-    const bool gui = OnGuiThread([&] {
-        QWidget* w = QWidget::find(static_cast<WId>(reinterpret_cast<uintptr_t>(hWnd)));
-        if (!w)
-            return;
-        new FecView(w, surface);
-        found = true;
-    });
+    const bool gui = OnGuiThread(
+        [&]
+        {
+            QWidget* w = QWidget::find(static_cast<WId>(reinterpret_cast<uintptr_t>(hWnd)));
+            if (!w)
+                return;
+            new FecView(w, surface);
+            found = true;
+        });
     if (gui && !found)
         return Err(nPort, LUMORA_PARA_OVER);
     bool attached = false;
@@ -730,17 +814,20 @@ LUMORA_BOOL Lumora_FEC_SetWnd(int nPort, int nSubPort, void* hWnd)
         std::lock_guard<std::mutex> lock(g_mutex);
         FecPort* p = nullptr;
         SubPort* s = FindSub(nPort, nSubPort, &p);
-        if (s && !s->surface) {
+        if (s && !s->surface)
+        {
             s->surface = surface;
             s->window = hWnd;
             attached = true;
-            if (!p->picture.isNull()) {
+            if (!p->picture.isNull())
+            {
                 const QSize size = WindowSize(*s);
                 shown.emplace_back(surface, Render(*p, *s, size.width(), size.height()));
             }
         }
     }
-    if (!attached) {
+    if (!attached)
+    {
         DropViews({surface});
         return LUMORA_FALSE;
     }
@@ -759,7 +846,8 @@ LUMORA_BOOL Lumora_FEC_Scan(int nPort, int nSubPort, int nStep, float* pX, float
     if (!pX || !pY || nStep < -360 || nStep > 360 || place < FEC_PLACE_WALL || place > FEC_PLACE_CEILING ||
         s->correct != FEC_CORRECT_PTZ)
         return Err(nPort, LUMORA_PARA_OVER);
-    if (place == FEC_PLACE_WALL) {
+    if (place == FEC_PLACE_WALL)
+    {
         // Across the picture and round again.
         double x = s->x + nStep / 360.0;
         x -= std::floor(x);
@@ -812,7 +900,8 @@ LUMORA_BOOL Lumora_FEC_SetPTZOutLineShowMode(int nPort, tagFECShowMode emShowMod
         const int mode = static_cast<int>(emShowMode);
         if (mode < FEC_OUTLINE_NONE || mode > FEC_OUTLINE_ALL)
             return Err(nPort, LUMORA_PARA_OVER);
-        if (p->mode != mode) {
+        if (p->mode != mode)
+        {
             p->mode = mode;
             RenderAll(*p, &shown);
         }
@@ -839,7 +928,8 @@ LUMORA_BOOL Lumora_FEC_PTZ2WindowEx(int nPort, int nSubPortA, int nSubPortB, con
     const QSize sb = WindowSize(*b);
     Vec ray;
     double x = 0, y = 0;
-    if (nSubPortA == nSubPortB) {
+    if (nSubPortA == nSubPortB)
+    {
         if (a->correct != FEC_CORRECT_PTZ)
             return Err(nPort, LUMORA_PARA_OVER);
         // The picture follows the mouse: the new centre is the point that
@@ -850,9 +940,11 @@ LUMORA_BOOL Lumora_FEC_PTZ2WindowEx(int nPort, int nSubPortA, int nSubPortB, con
             return Err(nPort, LUMORA_PARA_OVER);
         x = std::clamp(x, 0.0, 1.0);
         y = std::clamp(y, 0.0, 1.0);
-    } else if (!WindowToRay(p->frame, *a, sa.width(), sa.height(), pOrigin->fPTZPositionX, pOrigin->fPTZPositionY,
-                            &ray) ||
-               !RayToWindow(p->frame, *b, sb.width(), sb.height(), ray, &x, &y)) {
+    }
+    else if (!WindowToRay(p->frame, *a, sa.width(), sa.height(), pOrigin->fPTZPositionX, pOrigin->fPTZPositionY,
+                          &ray) ||
+             !RayToWindow(p->frame, *b, sb.width(), sb.height(), ray, &x, &y))
+    {
         return Err(nPort, LUMORA_PARA_OVER);
     }
     *pX = static_cast<float>(x);
@@ -875,9 +967,12 @@ LUMORA_BOOL Lumora_FEC_GetCurrentPTZPort(int nPort, float fX, float fY, int* pSu
     for (const auto& e : p->subs)
         if (e.first != p->current)
             order.push_back(e.first);
-    for (int sub : order) {
+    for (int sub : order)
+    {
         const SubPort& s = p->subs[sub];
-        if (s.correct == FEC_CORRECT_PTZ && Outline(p->frame, s).containsPoint(QPointF(fX, fY), Qt::OddEvenFill)) {
+        if (s.correct == FEC_CORRECT_PTZ &&
+            Outline(p->frame, s, WindowSize(s)).containsPoint(QPointF(fX, fY), Qt::OddEvenFill))
+        {
             *pSubPort = sub;
             return LUMORA_TRUE;
         }
@@ -896,7 +991,8 @@ LUMORA_BOOL Lumora_FEC_SetCurrentPTZPort(int nPort, int nSubPort)
             return LUMORA_FALSE;
         if (s->correct != FEC_CORRECT_PTZ)
             return Err(nPort, LUMORA_PARA_OVER);
-        if (p->current != nSubPort) {
+        if (p->current != nSubPort)
+        {
             p->current = nSubPort;
             RenderAll(*p, &shown);
         }

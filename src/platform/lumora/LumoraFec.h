@@ -40,8 +40,8 @@ enum tagFECCorrectType
 enum tagFECShowMode
 {
     FEC_OUTLINE_NONE = 0,
-    FEC_OUTLINE_CURRENT = 1,    // only the current PTZ view's
-    FEC_OUTLINE_ALL = 2         // every PTZ view's, the current one highlighted
+    FEC_OUTLINE_CURRENT = 1, // only the current PTZ view's
+    FEC_OUTLINE_ALL = 2      // every PTZ view's, the current one highlighted
 };
 
 // Update flags of tagFECParam.
@@ -54,8 +54,8 @@ enum
 
 enum
 {
-    FEC_MAX_SUBPORT = 32,       // sub ports per port, numbered 1 to 32
-    FEC_CAPTURE_JPEG = 1        // picture type of Lumora_FEC_Capture
+    FEC_MAX_SUBPORT = 32, // sub ports per port, numbered 1 to 32
+    FEC_CAPTURE_JPEG = 1  // picture type of Lumora_FEC_Capture
 };
 
 typedef struct tagPTZParam
@@ -66,12 +66,12 @@ typedef struct tagPTZParam
 
 typedef struct tagFECParam
 {
-    uint32_t nUpDateType;       // FEC_UPDATE_* flags of the values a set changes
-    uint32_t nPlaceAndCorrect;  // read back: place type << 16 | correction type
-    PTZParam stPTZParam;        // PTZ view centre on the fisheye picture, 0..1
+    uint32_t nUpDateType;      // FEC_UPDATE_* flags of the values a set changes
+    uint32_t nPlaceAndCorrect; // read back: place type << 16 | correction type
+    PTZParam stPTZParam;       // PTZ view centre on the fisheye picture, 0..1
     uint8_t reserved1[16];
-    float fZoom;                // PTZ view zoom, 0 (widest, 100 degrees) to 1 (10 degrees)
-    float fWideScanOffset;      // turn of a wide-scan panorama, 0..1 of a full turn
+    float fZoom;           // PTZ view zoom, 0 (widest, 100 degrees) to 1 (10 degrees)
+    float fWideScanOffset; // turn of a wide-scan panorama, 0..1 of a full turn
     uint8_t reserved2[64];
 } FECParam;
 

@@ -10,13 +10,13 @@
 
 enum
 {
-    ORBNET_GET_FISHEYE_PRESET = 3224,      /* ORBNET_GetDeviceConfig, by group */
-    ORBNET_GET_FISHEYE_CRUISE = 3225,      /* ORBNET_GetDeviceConfig, by group */
-    ORBNET_GET_FISHEYE_PRESET_NUM = 3226,  /* ORBNET_GetDVRConfig, channel 1 */
-    ORBNET_GET_FISHEYE_CRUISE_NUM = 3227,  /* ORBNET_GetDVRConfig, channel 1 */
-    ORBNET_FISHEYE_PRESET_CTRL = 3214,     /* ORBNET_RemoteControl */
-    ORBNET_FISHEYE_CRUISE_CTRL = 3215,     /* ORBNET_RemoteControl */
-    ORBNET_FISHEYE_STATUS = 3244,          /* ORBNET_StartRemoteConfig */
+    ORBNET_GET_FISHEYE_PRESET = 3224,     /* ORBNET_GetDeviceConfig, by group */
+    ORBNET_GET_FISHEYE_CRUISE = 3225,     /* ORBNET_GetDeviceConfig, by group */
+    ORBNET_GET_FISHEYE_PRESET_NUM = 3226, /* ORBNET_GetDVRConfig, channel 1 */
+    ORBNET_GET_FISHEYE_CRUISE_NUM = 3227, /* ORBNET_GetDVRConfig, channel 1 */
+    ORBNET_FISHEYE_PRESET_CTRL = 3214,    /* ORBNET_RemoteControl */
+    ORBNET_FISHEYE_CRUISE_CTRL = 3215,    /* ORBNET_RemoteControl */
+    ORBNET_FISHEYE_STATUS = 3244,         /* ORBNET_StartRemoteConfig */
     ORBNET_GET_FISHEYE_PTZPOS = 3245,
     ORBNET_SET_FISHEYE_PTZPOS = 3246,
     ORBNET_GET_FISHEYE_STREAM_MODE = 3248, /* ORBNET_GetDeviceStatus */
@@ -53,8 +53,8 @@ typedef struct tagNET_VCA_POINT
 typedef struct tagORBNET_FISHEYE_COUNT
 {
     uint32_t dwSize;
-    uint32_t dwTotal;     /* entries N */
-    uint32_t dwGroups;    /* groups G */
+    uint32_t dwTotal;  /* entries N */
+    uint32_t dwGroups; /* groups G */
     uint8_t byRes[8];
 } ORBNET_FISHEYE_COUNT;
 
@@ -62,7 +62,7 @@ typedef struct tagORBNET_FISHEYE_GROUP_COND
 {
     uint32_t dwSize;
     uint32_t dwChannel;
-    uint32_t dwGroup;     /* from 1 */
+    uint32_t dwGroup; /* from 1 */
     uint8_t byRes[8];
 } ORBNET_FISHEYE_GROUP_COND;
 
@@ -72,7 +72,7 @@ typedef struct tagORBNET_FISHEYE_PRESET
     uint32_t dwPresetNum;
     float fX;
     float fY;
-    uint16_t wZoom;       /* thousandths */
+    uint16_t wZoom; /* thousandths */
     uint8_t byRes[30];
 } ORBNET_FISHEYE_PRESET;
 
@@ -83,7 +83,7 @@ typedef struct tagORBNET_FISHEYE_CRUISE_POINT
     float fX;
     float fY;
     uint8_t byDwell;
-    uint8_t bySpeed;      /* 0: the slot is empty */
+    uint8_t bySpeed; /* 0: the slot is empty */
     uint16_t wZoom;
     uint8_t byRes[28];
 } ORBNET_FISHEYE_CRUISE_POINT;
@@ -117,7 +117,7 @@ typedef struct tagORBNET_PTZ_CRUISE_PARAM
     float fY;
     uint16_t wPathNum;
     uint16_t wPointNum;
-    uint16_t wValue;      /* preset number's low 16 bits, dwell or speed */
+    uint16_t wValue; /* preset number's low 16 bits, dwell or speed */
     uint16_t wZoom;
     uint8_t byRes[32];
 } ORBNET_PTZ_CRUISE_PARAM;
@@ -151,19 +151,20 @@ static_assert(sizeof(NET_VCA_POINT) == 8 && sizeof(ORBNET_FISHEYE_COUNT) == 20 &
 typedef void (*ORBNET_REMOTECONFIG_CB)(uint32_t dwType, void* lpBuffer, uint32_t dwBufLen, void* pUserData);
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-/* Status query: dwCount conditions in, one output record each. */
-ORBNET_BOOL ORBNET_GetDeviceStatus(int lUserID, uint32_t dwCommand, uint32_t dwCount, const void* lpInBuffer,
-                                   uint32_t dwInBufferSize, uint32_t* lpStatusList, void* lpOutBuffer,
-                                   uint32_t dwOutBufferSize);
-/* A configuration channel: its handle, or -1. */
-int ORBNET_StartRemoteConfig(int lUserID, uint32_t dwCommand, const void* lpInBuffer, uint32_t dwInBufferSize,
-                             ORBNET_REMOTECONFIG_CB cbStateCallback, void* pUserData);
-ORBNET_BOOL ORBNET_SendRemoteConfig(int lHandle, uint32_t dwDataType, const void* pSendBuf, uint32_t dwBufSize);
-/* No callback runs after it returns. */
-ORBNET_BOOL ORBNET_StopRemoteConfig(int lHandle);
+    /* Status query: dwCount conditions in, one output record each. */
+    ORBNET_BOOL ORBNET_GetDeviceStatus(int lUserID, uint32_t dwCommand, uint32_t dwCount, const void* lpInBuffer,
+                                       uint32_t dwInBufferSize, uint32_t* lpStatusList, void* lpOutBuffer,
+                                       uint32_t dwOutBufferSize);
+    /* A configuration channel: its handle, or -1. */
+    int ORBNET_StartRemoteConfig(int lUserID, uint32_t dwCommand, const void* lpInBuffer, uint32_t dwInBufferSize,
+                                 ORBNET_REMOTECONFIG_CB cbStateCallback, void* pUserData);
+    ORBNET_BOOL ORBNET_SendRemoteConfig(int lHandle, uint32_t dwDataType, const void* pSendBuf, uint32_t dwBufSize);
+    /* No callback runs after it returns. */
+    ORBNET_BOOL ORBNET_StopRemoteConfig(int lHandle);
 
 #ifdef __cplusplus
 }

@@ -7,17 +7,19 @@
 #include <string>
 #include <vector>
 
-namespace OrbNetSim {
+namespace OrbNetSim
+{
 
-struct FishEyeRecords {
+struct FishEyeRecords
+{
     std::vector<ORBNET_FISHEYE_PRESET> presets;
     std::vector<ORBNET_FISHEYE_CRUISE_PATH> paths;
-    uint32_t presetGroups = 1;    // groups the count records announce
+    uint32_t presetGroups = 1; // groups the count records announce
     uint32_t pathGroups = 1;
-    std::vector<uint32_t> badPresets;   // preset numbers read with a non-zero status
+    std::vector<uint32_t> badPresets; // preset numbers read with a non-zero status
     uint8_t outputMode = ORBNET_FISHEYE_STREAM_MODE_FISHEYE;
     NET_VCA_POINT ptzPos{0.5f, 0.5f};
-    std::vector<ORBNET_FISHEYE_DRAG> drags;   // received on the status channel
+    std::vector<ORBNET_FISHEYE_DRAG> drags; // received on the status channel
 };
 
 // Replaces a channel's records (the count records follow them).

@@ -14,13 +14,16 @@
 #include <mutex>
 #include <sstream>
 
-namespace OrbNetInternal {
-namespace {
+namespace OrbNetInternal
+{
+namespace
+{
 
-struct Registry {
+struct Registry
+{
     std::mutex mutex;
     std::map<std::pair<std::string, int>, OrbNetSim::FishEyeRecords> channels;
-    std::map<int, std::pair<std::string, int>> handles;   // status channel -> (serial, login)
+    std::map<int, std::pair<std::string, int>> handles; // status channel -> (serial, login)
     int nextHandle = 1;
 };
 
@@ -48,19 +51,22 @@ void Journal(const char* name, const std::string& serial, int loginId, uint32_t 
 bool Begin(const char* name, int loginId, uint32_t command, const std::string& args, std::string* serial)
 {
     uint32_t err = 0;
-    if (!IsInitialised()) {
+    if (!IsInitialised())
+    {
         Journal(name, "", loginId, command, args, ORBNET_NOINIT);
         Fail(ORBNET_NOINIT);
         return false;
     }
     CallContext ctx;
-    if (!Engine::Instance().Resolve(loginId, &ctx, &err)) {
+    if (!Engine::Instance().Resolve(loginId, &ctx, &err))
+    {
         Journal(name, "", loginId, command, args, err);
         Fail(err);
         return false;
     }
     *serial = ctx.device->desc.serial;
-    if (Engine::Instance().Inject(name, *serial, command, &err)) {
+    if (Engine::Instance().Inject(name, *serial, command, &err))
+    {
         Journal(name, *serial, loginId, command, args, err);
         Fail(err);
         return false;
@@ -68,8 +74,8 @@ bool Begin(const char* name, int loginId, uint32_t command, const std::string& a
     return true;
 }
 
-ORBNET_BOOL Finish(const char* name, const std::string& serial, int loginId, uint32_t command,
-                   const std::string& args, uint32_t err)
+ORBNET_BOOL Finish(const char* name, const std::string& serial, int loginId, uint32_t command, const std::string& args,
+                   uint32_t err)
 {
     Journal(name, serial, loginId, command, args, err);
     return err == 0 ? Succeed() : Fail(err);
@@ -89,8 +95,10 @@ void LoadFishEye(const std::string& json)
     Json::CharReaderBuilder builder;
     std::string errs;
     std::istringstream in(json);
-    if (Json::parseFromStream(builder, in, &root, &errs) && root.isObject() && root["devices"].isArray()) {
-        for (const auto& d : root["devices"]) {
+    if (Json::parseFromStream(builder, in, &root, &errs) && root.isObject() && root["devices"].isArray())
+    {
+        for (const auto& d : root["devices"])
+        {
             if (!d.isObject() || !d["serial"].isString() || !d["fisheye"].isObject())
                 continue;
             const Json::Value& f = d["fisheye"];
@@ -98,7 +106,8 @@ void LoadFishEye(const std::string& json)
             r.presetGroups = f.get("presetGroups", 1).asUInt();
             r.pathGroups = f.get("pathGroups", 1).asUInt();
             r.outputMode = static_cast<uint8_t>(f.get("outputMode", ORBNET_FISHEYE_STREAM_MODE_FISHEYE).asUInt());
-            for (const auto& p : f["presets"]) {
+            for (const auto& p : f["presets"])
+            {
                 if (!p.isObject() || !p["number"].isUInt() || p["number"].asUInt() == 0)
                     continue;
                 ORBNET_FISHEYE_PRESET e{};
@@ -109,14 +118,16 @@ void LoadFishEye(const std::string& json)
                 e.wZoom = static_cast<uint16_t>(p.get("zoom", 0).asUInt());
                 r.presets.push_back(e);
             }
-            for (const auto& p : f["paths"]) {
+            for (const auto& p : f["paths"])
+            {
                 if (!p.isObject() || !p["number"].isUInt() || !p["points"].isArray() || p["points"].size() > 32)
                     continue;
                 ORBNET_FISHEYE_CRUISE_PATH e{};
                 e.dwSize = sizeof e;
                 e.dwPathNum = p["number"].asUInt();
                 Json::ArrayIndex i = 0;
-                for (const auto& pt : p["points"]) {
+                for (const auto& pt : p["points"])
+                {
                     ORBNET_FISHEYE_CRUISE_POINT& s = e.struPoint[i++];
                     if (!pt.isObject())
                         continue;
@@ -195,17 +206,21 @@ ORBNET_BOOL FishEyeGetDeviceConfig(int lUserID, uint32_t dwCommand, uint32_t dwC
         return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
     uint8_t* out = static_cast<uint8_t*>(lpOutBuffer);
     std::memset(out, 0, static_cast<size_t>(dwCount) * entry);
-    for (uint32_t i = 0; i < dwCount; ++i) {
+    for (uint32_t i = 0; i < dwCount; ++i)
+    {
         const uint64_t at = static_cast<uint64_t>(cond.dwGroup - 1) * per + i;
         lpStatusList[i] = 1;
         if (at >= total)
             continue;
-        if (presets) {
+        if (presets)
+        {
             const ORBNET_FISHEYE_PRESET& p = r.presets[at];
             if (Bad(r, p.dwPresetNum))
                 continue;
             std::memcpy(out + i * entry, &p, entry);
-        } else {
+        }
+        else
+        {
             std::memcpy(out + i * entry, &r.paths[at], entry);
         }
         lpStatusList[i] = 0;
@@ -220,7 +235,8 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
     std::string serial;
     if (!Begin(name, lUserID, dwCommand, args, &serial))
         return 0;
-    if (dwCommand == ORBNET_FISHEYE_PRESET_CTRL) {
+    if (dwCommand == ORBNET_FISHEYE_PRESET_CTRL)
+    {
         ORBNET_FISHEYE_PRESET_PARAM req;
         if (!lpInBuffer || dwInBufferSize != sizeof req)
             return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
@@ -231,10 +247,11 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
             return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
         std::lock_guard<std::mutex> lock(Reg().mutex);
         auto& list = Reg().channels[{serial, static_cast<int>(req.dwChannel)}].presets;
-        auto it = std::find_if(list.begin(), list.end(), [&](const ORBNET_FISHEYE_PRESET& p) {
-            return p.dwPresetNum == static_cast<uint32_t>(req.iPresetNum);
-        });
-        if (req.dwSubCmd == ORBNET_FISHEYE_SET_PRESET) {
+        auto it = std::find_if(list.begin(), list.end(),
+                               [&](const ORBNET_FISHEYE_PRESET& p)
+                               { return p.dwPresetNum == static_cast<uint32_t>(req.iPresetNum); });
+        if (req.dwSubCmd == ORBNET_FISHEYE_SET_PRESET)
+        {
             ORBNET_FISHEYE_PRESET p{};
             p.dwSize = sizeof p;
             p.dwPresetNum = static_cast<uint32_t>(req.iPresetNum);
@@ -245,11 +262,15 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
                 *it = p;
             else
                 list.push_back(p);
-        } else if (req.dwSubCmd == ORBNET_FISHEYE_CLE_PRESET) {
+        }
+        else if (req.dwSubCmd == ORBNET_FISHEYE_CLE_PRESET)
+        {
             if (it == list.end())
                 return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
             list.erase(it);
-        } else {
+        }
+        else
+        {
             return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
         }
         return Finish(name, serial, lUserID, dwCommand, args, 0);
@@ -267,13 +288,15 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
     auto& paths = Reg().channels[{serial, static_cast<int>(req.dwChannel)}].paths;
     auto it = std::find_if(paths.begin(), paths.end(),
                            [&](const ORBNET_FISHEYE_CRUISE_PATH& p) { return p.dwPathNum == req.wPathNum; });
-    if (req.dwSubCmd == ORBNET_FISHEYE_DEL_SEQ) {
+    if (req.dwSubCmd == ORBNET_FISHEYE_DEL_SEQ)
+    {
         if (it == paths.end())
             return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
         paths.erase(it);
         return Finish(name, serial, lUserID, dwCommand, args, 0);
     }
-    if (it == paths.end()) {
+    if (it == paths.end())
+    {
         if (req.dwSubCmd != ORBNET_FISHEYE_FILL_PRE_SEQ)
             return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
         ORBNET_FISHEYE_CRUISE_PATH path{};
@@ -283,14 +306,15 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
         it = paths.end() - 1;
     }
     ORBNET_FISHEYE_CRUISE_POINT& pt = it->struPoint[req.wPointNum - 1];
-    switch (req.dwSubCmd) {
+    switch (req.dwSubCmd)
+    {
     case ORBNET_FISHEYE_FILL_PRE_SEQ:
         pt.dwPresetNum = req.wValue;
         pt.fX = req.fX;
         pt.fY = req.fY;
         pt.wZoom = req.wZoom;
         if (pt.bySpeed == 0)
-            pt.bySpeed = 1;   // a filled slot is no longer empty
+            pt.bySpeed = 1; // a filled slot is no longer empty
         break;
     case ORBNET_FISHEYE_SET_SEQ_DWELL:
     case ORBNET_FISHEYE_SET_SEQ_SPEED:
@@ -299,8 +323,11 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
             return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
         (req.dwSubCmd == ORBNET_FISHEYE_SET_SEQ_DWELL ? pt.byDwell : pt.bySpeed) = static_cast<uint8_t>(req.wValue);
         break;
-    case ORBNET_FISHEYE_CLE_PRE_SEQ: pt = ORBNET_FISHEYE_CRUISE_POINT{}; break;
-    default: return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
+    case ORBNET_FISHEYE_CLE_PRE_SEQ:
+        pt = ORBNET_FISHEYE_CRUISE_POINT{};
+        break;
+    default:
+        return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
     }
     return Finish(name, serial, lUserID, dwCommand, args, 0);
 }
@@ -309,7 +336,8 @@ ORBNET_BOOL FishEyeRemoteControl(int lUserID, uint32_t dwCommand, const void* lp
 
 using namespace OrbNetInternal;
 
-namespace OrbNetSim {
+namespace OrbNetSim
+{
 
 void SetFishEyeRecords(const std::string& serial, int channel, const FishEyeRecords& records)
 {
@@ -333,84 +361,86 @@ void ResetFishEye()
 
 } // namespace OrbNetSim
 
-extern "C" {
-
-ORBNET_BOOL ORBNET_GetDeviceStatus(int lUserID, uint32_t dwCommand, uint32_t dwCount, const void* lpInBuffer,
-                                   uint32_t dwInBufferSize, uint32_t* lpStatusList, void* lpOutBuffer,
-                                   uint32_t dwOutBufferSize)
+extern "C"
 {
-    const char* name = "ORBNET_GetDeviceStatus";
-    const std::string args = "count=" + std::to_string(dwCount);
-    std::string serial;
-    if (!Begin(name, lUserID, dwCommand, args, &serial))
-        return 0;
-    if (dwCommand != ORBNET_GET_FISHEYE_STREAM_MODE)
-        return Finish(name, serial, lUserID, dwCommand, args, ORBNET_NOSUPPORT);
-    if (dwCount != 1 || !lpInBuffer || dwInBufferSize != 4 || !lpOutBuffer)
-        return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
-    if (dwOutBufferSize < sizeof(ORBNET_FISHEYE_STREAM_STATUS))
-        return Finish(name, serial, lUserID, dwCommand, args, ORBNET_INSUFFICIENT_BUFFER);
-    int32_t channel = 0;
-    std::memcpy(&channel, lpInBuffer, 4);
-    ORBNET_FISHEYE_STREAM_STATUS status{};
-    status.dwSize = sizeof status;
+
+    ORBNET_BOOL ORBNET_GetDeviceStatus(int lUserID, uint32_t dwCommand, uint32_t dwCount, const void* lpInBuffer,
+                                       uint32_t dwInBufferSize, uint32_t* lpStatusList, void* lpOutBuffer,
+                                       uint32_t dwOutBufferSize)
+    {
+        const char* name = "ORBNET_GetDeviceStatus";
+        const std::string args = "count=" + std::to_string(dwCount);
+        std::string serial;
+        if (!Begin(name, lUserID, dwCommand, args, &serial))
+            return 0;
+        if (dwCommand != ORBNET_GET_FISHEYE_STREAM_MODE)
+            return Finish(name, serial, lUserID, dwCommand, args, ORBNET_NOSUPPORT);
+        if (dwCount != 1 || !lpInBuffer || dwInBufferSize != 4 || !lpOutBuffer)
+            return Finish(name, serial, lUserID, dwCommand, args, ORBNET_PARAMETER_ERROR);
+        if (dwOutBufferSize < sizeof(ORBNET_FISHEYE_STREAM_STATUS))
+            return Finish(name, serial, lUserID, dwCommand, args, ORBNET_INSUFFICIENT_BUFFER);
+        int32_t channel = 0;
+        std::memcpy(&channel, lpInBuffer, 4);
+        ORBNET_FISHEYE_STREAM_STATUS status{};
+        status.dwSize = sizeof status;
+        {
+            std::lock_guard<std::mutex> lock(Reg().mutex);
+            auto it = Reg().channels.find({serial, channel});
+            status.byStreamMode =
+                it == Reg().channels.end() ? uint8_t(ORBNET_FISHEYE_STREAM_MODE_FISHEYE) : it->second.outputMode;
+        }
+        std::memcpy(lpOutBuffer, &status, sizeof status);
+        if (lpStatusList)
+            lpStatusList[0] = 0;
+        return Finish(name, serial, lUserID, dwCommand, args, 0);
+    }
+
+    int ORBNET_StartRemoteConfig(int lUserID, uint32_t dwCommand, const void* /*lpInBuffer*/,
+                                 uint32_t /*dwInBufferSize*/, ORBNET_REMOTECONFIG_CB /*cbStateCallback*/,
+                                 void* /*pUserData*/)
+    {
+        const char* name = "ORBNET_StartRemoteConfig";
+        std::string serial;
+        if (!Begin(name, lUserID, dwCommand, "", &serial))
+            return -1;
+        if (dwCommand != ORBNET_FISHEYE_STATUS)
+        {
+            Finish(name, serial, lUserID, dwCommand, "", ORBNET_NOSUPPORT);
+            return -1;
+        }
+        int handle = 0;
+        {
+            std::lock_guard<std::mutex> lock(Reg().mutex);
+            handle = Reg().nextHandle++;
+            Reg().handles[handle] = {serial, lUserID};
+        }
+        Finish(name, serial, lUserID, dwCommand, "handle=" + std::to_string(handle), 0);
+        return handle;
+    }
+
+    ORBNET_BOOL ORBNET_SendRemoteConfig(int lHandle, uint32_t dwDataType, const void* pSendBuf, uint32_t dwBufSize)
+    {
+        const char* name = "ORBNET_SendRemoteConfig";
+        const std::string args = "handle=" + std::to_string(lHandle) + " type=" + std::to_string(dwDataType);
+        std::lock_guard<std::mutex> lock(Reg().mutex);
+        auto it = Reg().handles.find(lHandle);
+        if (it == Reg().handles.end())
+            return Finish(name, "", -1, 0, args, ORBNET_PARAMETER_ERROR);
+        const std::string serial = it->second.first;
+        if (dwDataType != ORBNET_FISHEYE_DRAG_DATA || !pSendBuf || dwBufSize != sizeof(ORBNET_FISHEYE_DRAG))
+            return Finish(name, serial, it->second.second, 0, args, ORBNET_PARAMETER_ERROR);
+        ORBNET_FISHEYE_DRAG drag;
+        std::memcpy(&drag, pSendBuf, sizeof drag);
+        Reg().channels[{serial, static_cast<int>(drag.dwChannel)}].drags.push_back(drag);
+        return Finish(name, serial, it->second.second, 0, args, 0);
+    }
+
+    ORBNET_BOOL ORBNET_StopRemoteConfig(int lHandle)
     {
         std::lock_guard<std::mutex> lock(Reg().mutex);
-        auto it = Reg().channels.find({serial, channel});
-        status.byStreamMode = it == Reg().channels.end() ? uint8_t(ORBNET_FISHEYE_STREAM_MODE_FISHEYE)
-                                                         : it->second.outputMode;
+        const bool known = Reg().handles.erase(lHandle) > 0;
+        return Finish("ORBNET_StopRemoteConfig", "", -1, 0, "handle=" + std::to_string(lHandle),
+                      known ? 0 : ORBNET_PARAMETER_ERROR);
     }
-    std::memcpy(lpOutBuffer, &status, sizeof status);
-    if (lpStatusList)
-        lpStatusList[0] = 0;
-    return Finish(name, serial, lUserID, dwCommand, args, 0);
-}
-
-int ORBNET_StartRemoteConfig(int lUserID, uint32_t dwCommand, const void* /*lpInBuffer*/,
-                             uint32_t /*dwInBufferSize*/, ORBNET_REMOTECONFIG_CB /*cbStateCallback*/,
-                             void* /*pUserData*/)
-{
-    const char* name = "ORBNET_StartRemoteConfig";
-    std::string serial;
-    if (!Begin(name, lUserID, dwCommand, "", &serial))
-        return -1;
-    if (dwCommand != ORBNET_FISHEYE_STATUS) {
-        Finish(name, serial, lUserID, dwCommand, "", ORBNET_NOSUPPORT);
-        return -1;
-    }
-    int handle = 0;
-    {
-        std::lock_guard<std::mutex> lock(Reg().mutex);
-        handle = Reg().nextHandle++;
-        Reg().handles[handle] = {serial, lUserID};
-    }
-    Finish(name, serial, lUserID, dwCommand, "handle=" + std::to_string(handle), 0);
-    return handle;
-}
-
-ORBNET_BOOL ORBNET_SendRemoteConfig(int lHandle, uint32_t dwDataType, const void* pSendBuf, uint32_t dwBufSize)
-{
-    const char* name = "ORBNET_SendRemoteConfig";
-    const std::string args = "handle=" + std::to_string(lHandle) + " type=" + std::to_string(dwDataType);
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    auto it = Reg().handles.find(lHandle);
-    if (it == Reg().handles.end())
-        return Finish(name, "", -1, 0, args, ORBNET_PARAMETER_ERROR);
-    const std::string serial = it->second.first;
-    if (dwDataType != ORBNET_FISHEYE_DRAG_DATA || !pSendBuf || dwBufSize != sizeof(ORBNET_FISHEYE_DRAG))
-        return Finish(name, serial, it->second.second, 0, args, ORBNET_PARAMETER_ERROR);
-    ORBNET_FISHEYE_DRAG drag;
-    std::memcpy(&drag, pSendBuf, sizeof drag);
-    Reg().channels[{serial, static_cast<int>(drag.dwChannel)}].drags.push_back(drag);
-    return Finish(name, serial, it->second.second, 0, args, 0);
-}
-
-ORBNET_BOOL ORBNET_StopRemoteConfig(int lHandle)
-{
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const bool known = Reg().handles.erase(lHandle) > 0;
-    return Finish("ORBNET_StopRemoteConfig", "", -1, 0, "handle=" + std::to_string(lHandle),
-                  known ? 0 : ORBNET_PARAMETER_ERROR);
-}
 
 } // extern "C"

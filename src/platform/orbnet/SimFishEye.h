@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace OrbNetInternal {
+namespace OrbNetInternal
+{
 
 struct DeviceState;
 

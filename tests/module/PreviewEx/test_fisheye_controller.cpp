@@ -27,7 +27,8 @@
 
 using namespace Corvane;
 
-namespace {
+namespace
+{
 
 QApplication* App()
 {
@@ -42,7 +43,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000)
 {
     QElapsedTimer t;
     t.start();
-    while (!done()) {
+    while (!done())
+    {
         if (t.elapsed() > ms)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -51,7 +53,8 @@ bool WaitFor(const std::function<bool()>& done, int ms = 5000)
     return true;
 }
 
-class FishEyeControllerTest : public ::testing::Test {
+class FishEyeControllerTest : public ::testing::Test
+{
 protected:
     static void SetUpTestSuite() { App(); }
     void SetUp() override
@@ -94,7 +97,7 @@ TEST_F(FishEyeControllerTest, StartStopAndRestartOfAView)
     ASSERT_TRUE(view.SetPlaceType(FEC_PLACE_CEILING, true));
     ASSERT_TRUE(view.IsValid());
     const int first = view.GetSubPort();
-    EXPECT_FALSE(m_widget.updatesEnabled());   // the player draws it now
+    EXPECT_FALSE(m_widget.updatesEnabled()); // the player draws it now
     // Another sub port of the same port keeps the first number taken.
     int other = -1;
     ASSERT_TRUE(Lumora_FEC_GetPort(m_port, &other, FEC_PLACE_WALL, FEC_CORRECT_360));
@@ -232,7 +235,8 @@ TEST_F(FishEyeControllerTest, ConversionClampsOnlyInTheCheckedCall)
     EXPECT_EQ(0.75f, played.fPTZPositionY);
 }
 
-namespace {
+namespace
+{
 
 const char* kSite = R"({
   "devices": [
@@ -244,10 +248,13 @@ const char* kSite = R"({
 void LiveData(int, uint32_t type, uint8_t* data, uint32_t length, void* user)
 {
     const int port = *static_cast<int*>(user);
-    if (type == ORBNET_SYSHEAD) {
+    if (type == ORBNET_SYSHEAD)
+    {
         Lumora_SetStreamOpenMode(port, LUMORA_STREAM_REALTIME);
         Lumora_OpenStream(port, data, length, 2 * 1024 * 1024);
-    } else {
+    }
+    else
+    {
         Lumora_InputData(port, data, length);
     }
 }
@@ -327,7 +334,8 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     ASSERT_TRUE(ptz.SetPTZZoom(0.4f));
 
     const bool onScreen = QGuiApplication::platformName() == "xcb";
-    auto shot = [&] {
+    auto shot = [&]
+    {
         // The real screen under a display server; the widgets' own drawing offscreen.
         return onScreen ? window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32)
                         : window.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -343,7 +351,7 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     t.start();
     while (t.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_LE(Shown(port), paused + 1);   // a frame in flight at the pause
+    ASSERT_LE(Shown(port), paused + 1); // a frame in flight at the pause
     paused = Shown(port);
     const QImage before = shot();
     ASSERT_EQ(QSize(804, 300), before.size());
@@ -363,10 +371,13 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     ASSERT_TRUE(ptz.ScanPTZPos(120, x, y));
     ASSERT_TRUE(ptz.SetPTZPosition(x, y));
     QImage after;
-    EXPECT_TRUE(WaitFor([&] {
-        after = shot();
-        return Changed(before, after, right) > 0.3;
-    })) << "the dewarped view follows the move";
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            after = shot();
+            return Changed(before, after, right) > 0.3;
+        }))
+        << "the dewarped view follows the move";
     ASSERT_EQ(paused, Shown(port)) << "no new frame came meanwhile";
 
     const QString dir = QString::fromLocal8Bit(CORVANE_BIN_DIR) + "/screenshots";
@@ -379,6 +390,11 @@ TEST(FishEyeScreens, DewarpedViewFollowsAPTZMove)
     const double outline = Changed(before, after, left);
     EXPECT_GT(outline, 0.002);
     EXPECT_LT(outline, 0.1);
+
+    // The view's picture as a file, at the size of its window.
+    const std::string jpeg = cache.path() + "/ptz.jpg";
+    ASSERT_TRUE(ptz.Capture(jpeg.c_str()));
+    EXPECT_EQ(QSize(400, 300) * ptzWidget->devicePixelRatioF(), QImage(QString::fromStdString(jpeg)).size());
 
     ASSERT_TRUE(ptz.StopPlay());
     ASSERT_TRUE(whole.StopPlay());

@@ -15,7 +15,8 @@
 
 using namespace PreviewLogical;
 
-namespace {
+namespace
+{
 
 const char* kSite = R"({
   "devices": [
@@ -46,7 +47,8 @@ std::vector<std::string> GroupReads(uint32_t command)
     return out;
 }
 
-class FishEyePTZTest : public ::testing::Test {
+class FishEyePTZTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -79,17 +81,19 @@ protected:
 
 TEST_F(FishEyePTZTest, PresetsAreReadGroupByGroup)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t total, groups;
         std::vector<std::string> reads;
     };
     const Case cases[] = {
         {10, 3, {"count=4", "count=4", "count=2"}},
-        {2, 3, {"count=1", "count=1"}},   // the third group is not asked
-        {5, 0, {}},                       // no groups: nothing read
+        {2, 3, {"count=1", "count=1"}}, // the third group is not asked
+        {5, 0, {}},                     // no groups: nothing read
         {7, 1, {"count=7"}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(std::to_string(c.total) + "/" + std::to_string(c.groups));
         SetPresets(c.total, c.groups);
         std::vector<FishEyePresetInfo> list(3);
@@ -97,7 +101,8 @@ TEST_F(FishEyePTZTest, PresetsAreReadGroupByGroup)
         EXPECT_EQ(c.reads, GroupReads(ORBNET_GET_FISHEYE_PRESET));
         const size_t expected = c.groups == 0 ? 0 : c.total;
         ASSERT_EQ(expected, list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
+        for (size_t i = 0; i < list.size(); ++i)
+        {
             EXPECT_EQ(static_cast<int>(i + 1), list[i].iPresetNum);
             EXPECT_FLOAT_EQ(0.01f * (i + 1), list[i].fX);
             EXPECT_EQ(101 + i, list[i].wZoom);
@@ -164,7 +169,7 @@ TEST_F(FishEyePTZTest, PresetAndPatrolEditsReachTheCamera)
     ASSERT_TRUE(m_stream.GetAllCruisePaths(paths));
     EXPECT_TRUE(paths[0].vecPoints.empty());
     ASSERT_TRUE(m_stream.RemoveCurisePath(2));
-    EXPECT_FALSE(m_stream.RemoveCurisePath(2));   // the camera has no such path
+    EXPECT_FALSE(m_stream.RemoveCurisePath(2)); // the camera has no such path
     ASSERT_TRUE(m_stream.RemovePreset(preset));
     ASSERT_TRUE(m_stream.GetAllPresets(list));
     EXPECT_TRUE(list.empty());
@@ -193,6 +198,9 @@ TEST_F(FishEyePTZTest, WithoutAStreamOnlyTheUncheckedCallsReachTheLibrary)
     EXPECT_FALSE(none.AddPreset(preset));
     EXPECT_FALSE(none.SetCruisePtDwell(1, 1, 5));
     EXPECT_EQ(2, OrbNetSim::CountCalls("ORBNET_RemoteControl"));
+    tagFISHEYE_STREAM_OUTPUT_MODE_ mode = ORBNET_FISHEYE_STREAM_MODE_PTZ;
+    EXPECT_FALSE(none.GetFishEyeMode(mode));
+    EXPECT_EQ(1, OrbNetSim::CountCalls("ORBNET_GetDeviceStatus"));
     // A source that is missing altogether.
     CFishEyePTZCtrl bare;
     tagNET_VCA_POINT point{};
@@ -222,7 +230,7 @@ TEST_F(FishEyePTZTest, CameraFisheyeFunctions)
     ASSERT_TRUE(m_stream.Drag(handle, {0.1f, 0.2f}, {0.3f, 0.4f}, 7));
     const auto drags = OrbNetSim::GetFishEyeRecords(kSerial, 1).drags;
     ASSERT_EQ(2u, drags.size());
-    EXPECT_EQ(0, drags[0].iValue);   // -1 goes as 0
+    EXPECT_EQ(0, drags[0].iValue); // -1 goes as 0
     EXPECT_EQ(7, drags[1].iValue);
     EXPECT_FLOAT_EQ(0.4f, drags[0].struSecond.fY);
     ASSERT_TRUE(m_stream.UnregisterFishEyeStatus(handle));

@@ -7,9 +7,11 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
-class FecTest : public ::testing::Test {
+class FecTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -65,7 +67,8 @@ TEST_F(FecTest, SubPortsAreCountedFromOneAndBounded)
     // A deleted number is handed out again; numbers never handed out are refused.
     EXPECT_TRUE(Lumora_FEC_DelPort(m_port, 2));
     EXPECT_EQ(2, Sub(FEC_CORRECT_PTZ));
-    for (int bad : {0, -1, FEC_MAX_SUBPORT + 1, 0x7FFFFFFF}) {
+    for (int bad : {0, -1, FEC_MAX_SUBPORT + 1, 0x7FFFFFFF})
+    {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Lumora_FEC_DelPort(m_port, bad));
         EXPECT_EQ(uint32_t(LUMORA_PARA_OVER), Error());
@@ -104,17 +107,22 @@ TEST_F(FecTest, ParametersChangeOnlyWhatTheFlagsSayAndInRange)
     EXPECT_FLOAT_EQ(0.75f, now.fZoom);
     EXPECT_EQ(before.stPTZParam.fPTZPositionY, now.stPTZParam.fPTZPositionY);
 
-    struct Case {
+    struct Case
+    {
         uint32_t flags;
         float x, y, zoom, offset;
     };
     const Case refused[] = {
-        {FEC_UPDATE_PTZ, -0.01f, 0.5f, 0, 0},     {FEC_UPDATE_PTZ, 0.5f, 1.01f, 0, 0},
-        {FEC_UPDATE_PTZ, NAN, 0.5f, 0, 0},        {FEC_UPDATE_ZOOM, 0, 0, 1.5f, 0},
-        {FEC_UPDATE_ZOOM, 0, 0, -0.1f, 0},        {FEC_UPDATE_WIDESCAN, 0, 0, 0, 2.0f},
+        {FEC_UPDATE_PTZ, -0.01f, 0.5f, 0, 0},
+        {FEC_UPDATE_PTZ, 0.5f, 1.01f, 0, 0},
+        {FEC_UPDATE_PTZ, NAN, 0.5f, 0, 0},
+        {FEC_UPDATE_ZOOM, 0, 0, 1.5f, 0},
+        {FEC_UPDATE_ZOOM, 0, 0, -0.1f, 0},
+        {FEC_UPDATE_WIDESCAN, 0, 0, 0, 2.0f},
         {0x10, 0, 0, 0, 0},
     };
-    for (const Case& c : refused) {
+    for (const Case& c : refused)
+    {
         SCOPED_TRACE(c.flags);
         FECParam q{};
         q.nUpDateType = c.flags;
@@ -145,10 +153,10 @@ TEST_F(FecTest, ParametersChangeOnlyWhatTheFlagsSayAndInRange)
 TEST_F(FecTest, ScanTurnsAroundTheAxisOfACeilingMount)
 {
     const int sub = Sub(FEC_CORRECT_PTZ);
-    ASSERT_TRUE(SetPos(sub, 0.5f, 0.25f));   // above the centre
+    ASSERT_TRUE(SetPos(sub, 0.5f, 0.25f)); // above the centre
     float x = 0, y = 0;
     ASSERT_TRUE(Lumora_FEC_Scan(m_port, sub, 90, &x, &y, FEC_PLACE_CEILING));
-    EXPECT_NEAR(0.75, x, 1e-4);   // a quarter turn: to the right of the centre
+    EXPECT_NEAR(0.75, x, 1e-4); // a quarter turn: to the right of the centre
     EXPECT_NEAR(0.5, y, 1e-4);
     // The view itself does not move until the position is set.
     FECParam now{};
