@@ -120,6 +120,12 @@ TEST_F(FishEyePTZTest, PresetsAreReadGroupByGroup)
     EXPECT_EQ(1, list[0].iPresetNum);
     EXPECT_EQ(3, list[1].iPresetNum);
 
+    // A count beyond what a camera keeps is not believed: nothing is read.
+    SetPresets(5000, 1);
+    EXPECT_FALSE(m_stream.GetAllPresets(list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_TRUE(GroupReads(ORBNET_GET_FISHEYE_PRESET).empty());
+
     // A refused group read: false, what came before stays.
     SetPresets(10, 3);
     OrbNetSim::FailCallAfter("ORBNET_GetDeviceConfig", 1, 1, ORBNET_OPERATION_FAILED);
