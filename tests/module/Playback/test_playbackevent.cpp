@@ -113,6 +113,17 @@ TEST_F(PlaybackEventTest, ChannelSearchListsMotionEventsAndCutsAtTheRangeBegin)
     EXPECT_EQ(session.GetLastDetailCode(), 19u);
 }
 
+TEST_F(PlaybackEventTest, FailedSearchGivesTheLibraryError)
+{
+    CPlaybackEvent session;
+    ASSERT_TRUE(session.FindEventFiles(Channel(0), m_begin, m_end));
+    OrbNetSim::FailCall("ORBNET_FindFileByEvent", 1, 7);
+    EXPECT_FALSE(session.FindEventFiles(Channel(0), m_begin, m_end));
+    EXPECT_EQ(session.GetLastErrorCode(), CErrorMgr::CreateErrorCode(3, 1, 7));
+    EXPECT_TRUE(session.m_mapChannelFiles.empty()) << "the previous results are gone";
+    OrbNetSim::ClearFaults();
+}
+
 TEST_F(PlaybackEventTest, AlarmInputEventIsListedUnderEachLinkedChannel)
 {
     CPlaybackEvent session;
