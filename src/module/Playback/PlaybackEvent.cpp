@@ -260,7 +260,14 @@ void CPlaybackEvent::GiveParams(size_t slot, const tagChannelData& channel, int3
                                          0xFFFFFFFFu, channel.LSH, group, cameraName);
     if (!m_players[slot]->SetParams(param))
         delete param;
-    m_players[slot]->SetPlaybackFiles(m_mapChannelFiles[channel.ChannelNo]);
+    m_players[slot]->SetPlaybackFiles(FilesOf(channel.ChannelNo));
+}
+
+const CPlaybackFile::FileList& CPlaybackEvent::FilesOf(int channel) const
+{
+    static const CPlaybackFile::FileList none;
+    const auto it = m_mapChannelFiles.find(channel);
+    return it == m_mapChannelFiles.end() ? none : it->second;
 }
 
 bool CPlaybackEvent::SetPlayChannels(const std::vector<int>& channels, const std::vector<void*>& windows,
@@ -342,7 +349,7 @@ bool CPlaybackEvent::SwitchChannel(uint32_t slot, int channel, const std::string
             if (osd != -1)
                 t = std::min(t, osd);
         }
-        const CPlaybackFile::FileList& list = m_mapChannelFiles[channel];
+        const CPlaybackFile::FileList& list = FilesOf(channel);
         size_t index = list.size();
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i]->GetBegTime() == m) {

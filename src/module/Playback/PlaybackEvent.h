@@ -103,6 +103,8 @@ private:
     void GiveParams(size_t slot, const tagChannelData& channel, int32_t userID, const std::string& group,
                     const std::string& cameraName);
     size_t Assigned() const { return m_channels.size(); }
+    // The channel's events of the last search; empty for a channel without.
+    const CPlaybackFile::FileList& FilesOf(int channel) const;
 
     CHandle<CDevice> m_device;
     std::vector<CDVREventFile*> m_files;

@@ -205,3 +205,28 @@ TEST_F(PlaybackEventTest, WindowsPlayInStepAndStopWhenTheDeviceLogsOut)
     EXPECT_FALSE(session.GetStreamPlayer(1)->IsPlayback());
     EXPECT_FALSE(session.StartPlayback(t)) << "the players were disabled";
 }
+
+TEST_F(PlaybackEventTest, SwitchedSlotJoinsTheOthersOnTheirEvent)
+{
+    CPlaybackEvent session;
+    ASSERT_TRUE(session.FindEventFiles(Door(), m_begin, m_end));
+    ASSERT_TRUE(session.SetPlayChannels({1, 3}, {kWindow, kWindow}, {"a", "b"}, "g"));
+    ASSERT_GE(session.m_mapChannelFiles[1].size(), 2u);
+    const int32_t t = session.m_mapChannelFiles[1][1]->GetBegTime();
+    ASSERT_TRUE(session.StartPlayback(t));
+    ASSERT_TRUE(WaitFor([&] { return session.GetOSDTime() != -1; }));
+
+    ASSERT_TRUE(session.SwitchChannel(1, 1, "again")) << session.GetLastErrorCode();
+    CStreamPlayer* switched = session.GetStreamPlayer(1);
+    EXPECT_TRUE(switched->IsPlayback());
+    ASSERT_NE(switched->GetCurPlayFile(), nullptr);
+    EXPECT_EQ(switched->GetCurPlayFile()->GetBegTime(), t) << "the others' event";
+
+    // A channel without events has nothing to join.
+    EXPECT_FALSE(session.SwitchChannel(1, 2, "none"));
+    EXPECT_EQ(session.GetLastDetailCode(), 6u);
+    EXPECT_FALSE(switched->IsPlayback());
+    EXPECT_FALSE(session.CheckIndexes({2})) << "the channel map is left as found";
+    session.StopPlayback();
+    EXPECT_FALSE(session.IsStarted());
+}

@@ -252,3 +252,31 @@ TEST_F(PlaybackRemoteTest, MotionSegmentNavigation)
     EXPECT_EQ(session.m_player.GetCurPlayFile()->GetBegTime(), segments[1]->GetStreamBegTime());
     session.StopPlayback();
 }
+
+TEST_F(PlaybackRemoteTest, DownloadByFilesRelaysTheInterruptedClip)
+{
+    const int32_t t = InsideBothRecordings();
+    ASSERT_NE(t, 0);
+    CPlaybackRemote session;
+    SessionLog log(&session);
+    session.SetStream(m_hStream);
+    CPlaybackFile::FileList none;
+    EXPECT_FALSE(session.StartDownload(none, {}, {}));
+    EXPECT_EQ(session.GetLastDetailCode(), 0u) << "nothing found yet";
+    CPlaybackFile::FileList files;
+    ASSERT_TRUE(session.FindRocordFiles(files, m_dayBegin, m_dayEnd));
+
+    // A long device file, slowed down so that it is still coming when the
+    // camera goes offline.
+    OrbNetSim::SetPlaybackRate(1);
+    CDVRContinuousFile file("long", 1000000, t, t + 600, 0, false);
+    ASSERT_TRUE(session.StartDownload({&file}, {}, {})) << session.GetLastErrorCode();
+    EXPECT_EQ(log.Get(), (std::vector<int>{25, 21}));
+    EXPECT_FALSE(session.FindRocordFiles(files, m_dayBegin, m_dayEnd)) << "refused while downloading";
+    m_hStream->NotifyObservers(CObservableStream::StateDisabled);
+    EXPECT_FALSE(session.m_downloader.IsDownloading());
+    ASSERT_EQ(log.Get().back(), 24);
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.values.back(), session.m_downloader.GetClip().LSH) << "the kept clip's key";
+    EXPECT_NE(log.values.back(), 0xFFFFFFFFu);
+}
