@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace Corvane {
@@ -599,16 +600,17 @@ CStreamDownloaderParam* CPlaybackRemote::DownloadParams()
     int32_t nvrUser = -1, nvrChannel = -1;
     bool pcNvr = false;
     GetNVRInfo(nvrUser, nvrChannel, pcNvr, m_camera);
-    CStreamDownloaderParam* param;
+    // The model may throw part way (the camera deleted meanwhile).
+    std::unique_ptr<CStreamDownloaderParam> param;
     if (pcNvr) {
-        auto* ex = new CStreamDownloaderParamEx;
+        auto ex = std::make_unique<CStreamDownloaderParamEx>();
         const tagDeviceData dev = channel->GetHostDeviceData();
         ex->m_iDevicePort = dev.Port;
         ex->m_strDeviceAddress = FieldText(dev.Address, sizeof dev.Address);
         ex->m_strDeviceIdentifier = FieldText(dev.Identifier, sizeof dev.Identifier);
-        param = ex;
+        param = std::move(ex);
     } else {
-        param = new CStreamDownloaderParam;
+        param = std::make_unique<CStreamDownloaderParam>();
     }
     param->m_mapUserID[1] = channel->GetHostDeviceUserID();
     param->m_mapChannelNo[1] = static_cast<uint32_t>(data.ChannelNo);
@@ -620,7 +622,7 @@ CStreamDownloaderParam* CPlaybackRemote::DownloadParams()
     param->m_uChannelLSH = channel->GetLSH();
     param->m_strGroupName = FieldText(m_camera->GetHostGroupData().Name, sizeof(tagGroupData::Name));
     param->m_strCameraName = m_camera->GetName();
-    return param;
+    return param.release();
 }
 
 bool CPlaybackRemote::StartDownload(const FileList& files, const std::vector<uint32_t>& indexes,
