@@ -280,3 +280,43 @@ TEST_F(PlaybackRemoteTest, DownloadByFilesRelaysTheInterruptedClip)
     EXPECT_EQ(log.values.back(), session.m_downloader.GetClip().LSH) << "the kept clip's key";
     EXPECT_NE(log.values.back(), 0xFFFFFFFFu);
 }
+
+TEST_F(PlaybackRemoteTest, RecordDaysJoinDeviceAndNVRDays)
+{
+    CPlaybackRemote session;
+    std::vector<int32_t> days{1};
+    EXPECT_FALSE(session.FindFileExistedDates(days, m_dayBegin - 2 * 86400, m_windowEnd, 255, LockedType::ALL, ""));
+    EXPECT_EQ(session.GetLastDetailCode(), 2u);
+    EXPECT_TRUE(days.empty());
+    session.SetStream(m_hStream);
+    ASSERT_TRUE(session.FindFileExistedDates(days, m_dayBegin - 2 * 86400, m_windowEnd, 255, LockedType::ALL, ""));
+    EXPECT_EQ(days, (std::vector<int32_t>{LocalTime(2026, 3, 29), LocalTime(2026, 3, 30), LocalTime(2026, 3, 31)}))
+        << "each day once, ascending";
+    EXPECT_GE(CountCalls("ORBNET_FindFile_V30", "NVR-1"), 1) << "the NVR was asked too";
+}
+
+TEST_F(PlaybackRemoteTest, TagsNeedAPlayingTime)
+{
+    const int32_t t = InsideBothRecordings();
+    ASSERT_NE(t, 0);
+    CPlaybackRemote session;
+    session.SetStream(m_hStream);
+    EXPECT_EQ(session.InsertLabelFile("door"), nullptr);
+    EXPECT_EQ(session.GetLastDetailCode(), 24u) << "no time on display";
+    CPlaybackFile::FileList files;
+    ASSERT_TRUE(session.FindRocordFiles(files, m_dayBegin, m_dayEnd));
+    // Device files first, so that the tag lands on the recorder's stream.
+    CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg()->SetPlaybackPriority(
+        static_cast<tagSystemParamData::PlaybackPriority>(0));
+    ASSERT_TRUE(session.StartPlayback(kWindow, t));
+    ASSERT_TRUE(WaitFor([&] { return session.m_player.GetOSDTime() != -1; }));
+    CDVRLabelFile* tag = session.InsertLabelFile("door");
+    ASSERT_NE(tag, nullptr) << session.GetLastErrorCode();
+    session.StopPlayback();
+    CPlaybackFile::FileList tags;
+    ASSERT_TRUE(session.FindLabelFiles(tags, m_dayBegin, m_dayEnd, ""));
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0]->GetFileName(), "door");
+    EXPECT_TRUE(session.ModifyLabelFile("gate", tags[0]->GetBegTime()));
+    EXPECT_TRUE(session.DeleteLabelFiles(tags[0]->GetBegTime()));
+}
