@@ -164,6 +164,49 @@ typedef struct tagORBNET_SMART_SEARCH_RET {
     uint8_t byRes[64];
 } ORBNET_SMART_SEARCH_RET;
 
+/* Event search condition (484 bytes). */
+typedef struct tagORBNET_SEARCH_EVENT_PARAM {
+    uint16_t wMajorType;          /* 0 motion detection, 1 alarm input */
+    uint16_t wMinorType;          /* 2: 0xFFFF all */
+    ORBNET_TIME struStartTime;    /* 4 */
+    ORBNET_TIME struEndTime;      /* 28 */
+    uint8_t byRes1[132];          /* 52 */
+    uint8_t byValue[300];         /* 184: 1 per channel (from the first) or alarm input searched */
+} ORBNET_SEARCH_EVENT_PARAM;
+
+/* One event (304 bytes). */
+typedef struct tagORBNET_SEARCH_EVENT_RET {
+    uint16_t wMajorType;
+    uint16_t wMinorType;          /* 2 */
+    ORBNET_TIME struStartTime;    /* 4 */
+    ORBNET_TIME struEndTime;      /* 28 */
+    uint8_t byChan[64];           /* 52: 1 for each channel (from the first) that recorded it */
+    uint8_t byRes[188];
+} ORBNET_SEARCH_EVENT_RET;
+
+/* Picture search condition (140 bytes). */
+typedef struct tagORBNET_FIND_PICTURE_PARAM {
+    uint32_t dwSize;              /* 140 */
+    int32_t lChannel;             /* 4 */
+    uint8_t byFileType;           /* 8: 0 schedule, 1 motion, 2 alarm input, 0xFF all */
+    uint8_t byNeedCard;           /* 9 */
+    uint8_t byRes1[2];
+    char sCardNum[40];            /* 12 */
+    ORBNET_TIME struStartTime;    /* 52 */
+    ORBNET_TIME struStopTime;     /* 76 */
+    uint8_t byRes2[40];           /* 100 */
+} ORBNET_FIND_PICTURE_PARAM;
+
+/* One stored picture (160 bytes). */
+typedef struct tagORBNET_FIND_PICTURE {
+    char sFileName[64];
+    ORBNET_TIME struTime;         /* 64 */
+    uint32_t dwFileSize;          /* 88 */
+    char sCardNum[40];            /* 92 */
+    uint8_t byFileType;           /* 132 */
+    uint8_t byRes[27];
+} ORBNET_FIND_PICTURE;
+
 #pragma pack(pop)
 
 typedef void (*ORBNET_PLAYDATA_CALLBACK)(int lPlayHandle, uint32_t dwDataType, uint8_t* pBuffer, uint32_t dwBufSize,
@@ -191,6 +234,18 @@ ORBNET_BOOL ORBNET_DelRecordLabel(int lUserID, const ORBNET_DEL_RECORD_LABEL* pD
 int ORBNET_SmartSearch(int lUserID, const ORBNET_SMART_SEARCH_PARAM* pSearchParam);
 int ORBNET_SearchNextInfo(int lSearchHandle, ORBNET_SMART_SEARCH_RET* lpResult);
 ORBNET_BOOL ORBNET_StopSearch(int lSearchHandle);
+
+/* Events of a device; closed with ORBNET_FindClose_V30. */
+int ORBNET_FindFileByEvent(int lUserID, const ORBNET_SEARCH_EVENT_PARAM* pSearchParam);
+int ORBNET_FindNextEvent(int lSearchHandle, ORBNET_SEARCH_EVENT_RET* lpSearchEvent);
+
+/* Pictures a device stored (by schedule and by alarm). */
+int ORBNET_FindPicture(int lUserID, const ORBNET_FIND_PICTURE_PARAM* pFindParam);
+int ORBNET_FindNextPicture(int lFindHandle, ORBNET_FIND_PICTURE* lpFindData);
+ORBNET_BOOL ORBNET_CloseFindPicture(int lFindHandle);
+/* The JPEG of a found picture; false with 43 when the buffer is too small. */
+ORBNET_BOOL ORBNET_GetPicture_V30(int lUserID, const char* sDVRFileName, char* sSavedFileBuf, uint32_t dwBufSize,
+                                  uint32_t* lpdwRetLen);
 
 /* Playback handle, or -1 (33 nothing recorded in the span). The stream
    flows after control command 1. */
@@ -229,6 +284,16 @@ static_assert(sizeof(ORBNET_SMART_SEARCH_PARAM) == 6208 &&
                   offsetof(ORBNET_SMART_SEARCH_PARAM, bySensitivity) == 6196,
               "motion condition");
 static_assert(sizeof(ORBNET_SMART_SEARCH_RET) == 112, "motion result");
+static_assert(sizeof(ORBNET_SEARCH_EVENT_PARAM) == 484 && offsetof(ORBNET_SEARCH_EVENT_PARAM, byValue) == 184,
+              "event condition");
+static_assert(offsetof(ORBNET_SEARCH_EVENT_RET, struEndTime) == 28 && offsetof(ORBNET_SEARCH_EVENT_RET, byChan) == 52,
+              "event result");
+static_assert(sizeof(ORBNET_FIND_PICTURE_PARAM) == 140 && offsetof(ORBNET_FIND_PICTURE_PARAM, struStartTime) == 52 &&
+                  offsetof(ORBNET_FIND_PICTURE_PARAM, struStopTime) == 76,
+              "picture condition");
+static_assert(offsetof(ORBNET_FIND_PICTURE, struTime) == 64 && offsetof(ORBNET_FIND_PICTURE, dwFileSize) == 88 &&
+                  offsetof(ORBNET_FIND_PICTURE, sCardNum) == 92,
+              "picture result");
 #endif
 
 #endif

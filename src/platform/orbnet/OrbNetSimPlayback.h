@@ -40,7 +40,12 @@ void SetSearchPaging(int pageSize, int busyAnswers);
 void SetPlaybackRate(double rate);
 // Playback streams start but send nothing (no header, no data) while set.
 void SetPlaybackSilent(bool silent);
-// Back to the defaults; tags removed.
+// Stored pictures: one a minute by schedule inside continuous files (type
+// 0) and one at the begin of every motion (1) and alarm-input (2) file,
+// named "chCC_YYYYMMDDhhmmss_K" (K the type). A picture added here is
+// listed besides them under its own name, as a device may answer.
+void AddStoredPicture(const std::string& serial, int channel, const std::string& name, int64_t time, int type);
+// Back to the defaults; tags and added pictures removed.
 void ResetRecordings();
 
 // Playback handles whose stream still runs.

@@ -10,6 +10,9 @@
 
 #include <pthread.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -33,9 +36,10 @@ struct Tag {
 };
 
 struct Search {
-    enum Kind { Files, FilesRecvane, Labels, Smart } kind = Files;
-    std::vector<RecordFile> files;   // Files, FilesRecvane, Smart
+    enum Kind { Files, FilesRecvane, Labels, Smart, Events, Pictures } kind = Files;
+    std::vector<RecordFile> files;   // Files, FilesRecvane, Smart, Events, Pictures
     std::vector<Tag> tags;
+    std::vector<uint64_t> channels;  // Events: the channels (from the first) of each
     size_t next = 0;
     int busy = 0;
 };
@@ -80,6 +84,7 @@ struct Registry {
     int nextPlay = 0;
     std::map<std::pair<std::string, int>, std::vector<Tag>> tags;
     uint64_t nextTag = 1;
+    std::map<std::pair<std::string, int>, std::vector<RecordFile>> pictures;   // added ones
 };
 
 Registry& Reg()
@@ -305,6 +310,8 @@ int OpenSearch(std::shared_ptr<Search> s)
         s->files.resize(static_cast<size_t>(Reg().pageSize));
     if (static_cast<int>(s->tags.size()) > Reg().pageSize)
         s->tags.resize(static_cast<size_t>(Reg().pageSize));
+    if (s->channels.size() > s->files.size())
+        s->channels.resize(s->files.size());
     const int h = Reg().nextSearch++;
     Reg().searches[h] = std::move(s);
     return h;
@@ -315,7 +322,8 @@ int OpenSearch(std::shared_ptr<Search> s)
 int NextOf(int handle, Search::Kind kind, std::shared_ptr<Search>* out)
 {
     static const char* const kNames[] = {"ORBNET_FindNextFile_V30", "ORBNET_FindNextFile_Recvane",
-                                         "ORBNET_FindNextLabel", "ORBNET_SearchNextInfo"};
+                                         "ORBNET_FindNextLabel",    "ORBNET_SearchNextInfo",
+                                         "ORBNET_FindNextEvent",    "ORBNET_FindNextPicture"};
     uint32_t err = 0;
     if (Engine::Instance().Inject(kNames[kind], "", 0, &err)) {
         Fail(err);
@@ -525,6 +533,155 @@ bool IsPcNvr(const CallContext& ctx)
 {
     std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
     return ctx.device->desc.typeCode == 202;
+}
+
+// ---- Events and stored pictures --------------------------------------------
+
+// Analog channels of the device that record, with their numbers.
+std::vector<int> RecordingChannels(DeviceState& dev)
+{
+    std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
+    std::vector<int> out;
+    const SimDevice& d = dev.desc;
+    for (size_t i = 0; i < d.analog.size(); ++i)
+        if (d.analog[i].recording)
+            out.push_back(d.startChannel + static_cast<int>(i));
+    return out;
+}
+
+int StartChannel(DeviceState& dev)
+{
+    std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
+    return dev.desc.startChannel;
+}
+
+// Motion events of a channel: its motion files, flagged for every recording
+// channel holding a motion file of the same span. Alarm-input events: the
+// alarm-input files of the input's first linked channel, flagged for all
+// linked channels.
+void CollectEvents(DeviceState& dev, const ORBNET_SEARCH_EVENT_PARAM& p, Search* s)
+{
+    const int64_t from = ToSeconds(p.struStartTime), to = ToSeconds(p.struEndTime);
+    const int start = StartChannel(dev);
+    std::vector<std::pair<RecordFile, uint64_t>> found;
+    auto add = [&](const RecordFile& f, uint64_t mask) {
+        for (auto& e : found)
+            if (e.first.begin == f.begin && e.first.end == f.end) {
+                e.second |= mask;
+                return;
+            }
+        found.emplace_back(f, mask);
+    };
+    auto bit = [&](int channel) -> uint64_t {
+        const int i = channel - start;
+        return i >= 0 && i < 64 ? (uint64_t{1} << i) : 0;
+    };
+    if (p.wMajorType == 0) {
+        const std::vector<int> recording = RecordingChannels(dev);
+        for (int c : recording) {
+            if (c - start < 0 || c - start >= 300 || !p.byValue[c - start])
+                continue;
+            for (const RecordFile& f : Overlapping(History(dev, c), from, to))
+                if (f.type == 1)
+                    add(f, bit(c));
+        }
+        for (int c : recording)
+            for (const RecordFile& f : Overlapping(History(dev, c), from, to))
+                if (f.type == 1)
+                    for (auto& e : found)
+                        if (e.first.begin == f.begin && e.first.end == f.end)
+                            e.second |= bit(c);
+    } else if (p.wMajorType == 1) {
+        std::vector<SimAlarmIn> inputs;
+        {
+            std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
+            inputs = dev.desc.alarmInputs;
+        }
+        for (const SimAlarmIn& in : inputs) {
+            if (in.number < 0 || in.number >= 300 || !p.byValue[in.number] || in.channels.empty())
+                continue;
+            uint64_t mask = 0;
+            for (int c : in.channels)
+                mask |= bit(c);
+            for (const RecordFile& f : Overlapping(History(dev, in.channels.front()), from, to))
+                if (f.type == 2)
+                    add(f, mask);
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first.begin < b.first.begin; });
+    for (const auto& e : found) {
+        s->files.push_back(e.first);
+        s->channels.push_back(e.second);
+    }
+}
+
+std::string PictureName(int channel, int64_t t, int type)
+{
+    const time_t v = static_cast<time_t>(t);
+    std::tm tm{};
+    localtime_r(&v, &tm);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "ch%02d_%04d%02d%02d%02d%02d%02d_%d", channel % 100, tm.tm_year + 1900,
+                  tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, type);
+    return buf;
+}
+
+// A small JPEG, encoded once; stored pictures are it padded after its end
+// to their own sizes.
+const std::vector<uint8_t>& BaseJpeg()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        QImage img(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                img.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        img.save(&buffer, "JPEG", 80);
+        return std::vector<uint8_t>(data.begin(), data.end());
+    }();
+    return bytes;
+}
+
+uint32_t PictureSize(const std::string& name)
+{
+    return static_cast<uint32_t>(BaseJpeg().size()) + HashText(name) % 4096;
+}
+
+// The pictures of a channel inside [from, to] of the type (255 all).
+std::vector<RecordFile> Pictures(DeviceState& dev, const std::string& serial, int channel, int64_t from, int64_t to,
+                                 int type)
+{
+    std::vector<RecordFile> out;
+    auto add = [&](int64_t t, int kind, const std::string& name) {
+        if (t < from || t > to || (type != 255 && type != kind))
+            return;
+        RecordFile p;
+        p.name = name.empty() ? PictureName(channel, t, kind) : name;
+        p.begin = p.end = t;
+        p.type = kind;
+        p.size = PictureSize(p.name);
+        out.push_back(p);
+    };
+    for (const RecordFile& f : Overlapping(History(dev, channel), from, to)) {
+        if (f.type == 0) {
+            for (int64_t t = f.begin + (60 - f.begin % 60) % 60; t < f.end; t += 60)
+                add(t, 0, std::string());
+        } else if (f.type == 1 || f.type == 2) {
+            add(f.begin, f.type, std::string());
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(Reg().mutex);
+        auto it = Reg().pictures.find({serial, channel});
+        if (it != Reg().pictures.end())
+            for (const RecordFile& p : it->second)
+                add(p.begin, p.type, p.name);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RecordFile& a, const RecordFile& b) { return a.begin < b.begin; });
+    return out;
 }
 
 } // namespace
@@ -1013,6 +1170,138 @@ ORBNET_BOOL ORBNET_StopPlayBack(int lPlayHandle)
     return Succeed();
 }
 
+int ORBNET_FindFileByEvent(int lUserID, const ORBNET_SEARCH_EVENT_PARAM* pSearchParam)
+{
+    const char* name = "ORBNET_FindFileByEvent";
+    const std::string args = pSearchParam ? "major=" + std::to_string(pSearchParam->wMajorType) +
+                                                " start=" + std::to_string(ToSeconds(pSearchParam->struStartTime))
+                                          : std::string();
+    CallContext ctx;
+    if (!Enter(name, lUserID, 0, args, &ctx))
+        return -1;
+    const std::string serial = ctx.device->desc.serial;
+    if (!pSearchParam || pSearchParam->wMajorType > 1) {
+        Journal(name, serial, lUserID, 0, args, false, ORBNET_PARAMETER_ERROR);
+        Fail(ORBNET_PARAMETER_ERROR);
+        return -1;
+    }
+    auto s = std::make_shared<Search>();
+    s->kind = Search::Events;
+    CollectEvents(*ctx.device, *pSearchParam, s.get());
+    const int h = OpenSearch(s);
+    Journal(name, serial, lUserID, 0, args + " handle=" + std::to_string(h), true, 0);
+    Succeed();
+    return h;
+}
+
+int ORBNET_FindNextEvent(int lSearchHandle, ORBNET_SEARCH_EVENT_RET* lpSearchEvent)
+{
+    std::shared_ptr<Search> s;
+    const int st = NextOf(lSearchHandle, Search::Events, &s);
+    if (st != ORBNET_FILE_SUCCESS)
+        return st;
+    if (!lpSearchEvent) {
+        Fail(ORBNET_PARAMETER_ERROR);
+        return ORBNET_FILE_EXCEPTION;
+    }
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    const size_t i = s->next++;
+    const RecordFile& f = s->files[i];
+    std::memset(lpSearchEvent, 0, sizeof *lpSearchEvent);
+    lpSearchEvent->wMinorType = 0xFFFF;
+    lpSearchEvent->struStartTime = FromSeconds(f.begin);
+    lpSearchEvent->struEndTime = FromSeconds(f.end);
+    for (int c = 0; c < 64; ++c)
+        lpSearchEvent->byChan[c] = (s->channels[i] >> c) & 1u ? 1 : 0;
+    return ORBNET_FILE_SUCCESS;
+}
+
+int ORBNET_FindPicture(int lUserID, const ORBNET_FIND_PICTURE_PARAM* pFindParam)
+{
+    const char* name = "ORBNET_FindPicture";
+    const int channel = pFindParam ? pFindParam->lChannel : 0;
+    std::string args;
+    if (pFindParam)
+        args = "type=" + std::to_string(pFindParam->byFileType) + " card=" + std::to_string(pFindParam->byNeedCard) +
+               " start=" + std::to_string(ToSeconds(pFindParam->struStartTime)) +
+               " stop=" + std::to_string(ToSeconds(pFindParam->struStopTime));
+    CallContext ctx;
+    if (!Enter(name, lUserID, channel, args, &ctx))
+        return -1;
+    const std::string serial = ctx.device->desc.serial;
+    uint32_t err = 0;
+    if (!pFindParam || pFindParam->dwSize != sizeof *pFindParam)
+        err = ORBNET_PARAMETER_ERROR;
+    else if (!ChannelExists(*ctx.device, channel))
+        err = ORBNET_CHANNEL_ERROR;
+    if (err) {
+        Journal(name, serial, lUserID, channel, args, false, err);
+        Fail(err);
+        return -1;
+    }
+    auto s = std::make_shared<Search>();
+    s->kind = Search::Pictures;
+    if (!pFindParam->byNeedCard)   // no picture of the site carries a card number
+        s->files = Pictures(*ctx.device, serial, channel, ToSeconds(pFindParam->struStartTime),
+                            ToSeconds(pFindParam->struStopTime), pFindParam->byFileType);
+    const int h = OpenSearch(s);
+    Journal(name, serial, lUserID, channel, args + " handle=" + std::to_string(h), true, 0);
+    Succeed();
+    return h;
+}
+
+int ORBNET_FindNextPicture(int lFindHandle, ORBNET_FIND_PICTURE* lpFindData)
+{
+    std::shared_ptr<Search> s;
+    const int st = NextOf(lFindHandle, Search::Pictures, &s);
+    if (st != ORBNET_FILE_SUCCESS)
+        return st;
+    if (!lpFindData) {
+        Fail(ORBNET_PARAMETER_ERROR);
+        return ORBNET_FILE_EXCEPTION;
+    }
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    const RecordFile& p = s->files[s->next++];
+    std::memset(lpFindData, 0, sizeof *lpFindData);
+    std::memcpy(lpFindData->sFileName, p.name.data(), std::min(p.name.size(), sizeof lpFindData->sFileName));
+    lpFindData->struTime = FromSeconds(p.begin);
+    lpFindData->dwFileSize = p.size;
+    lpFindData->byFileType = static_cast<uint8_t>(p.type);
+    return ORBNET_FILE_SUCCESS;
+}
+
+ORBNET_BOOL ORBNET_CloseFindPicture(int lFindHandle) { return CloseSearch("ORBNET_CloseFindPicture", lFindHandle); }
+
+ORBNET_BOOL ORBNET_GetPicture_V30(int lUserID, const char* sDVRFileName, char* sSavedFileBuf, uint32_t dwBufSize,
+                                  uint32_t* lpdwRetLen)
+{
+    const char* name = "ORBNET_GetPicture_V30";
+    const std::string file = sDVRFileName ? Text(sDVRFileName, 64) : std::string();
+    CallContext ctx;
+    if (!Enter(name, lUserID, 0, "name=" + file, &ctx))
+        return Fail(ORBNET_GetLastError());
+    const std::string serial = ctx.device->desc.serial;
+    auto fail = [&](uint32_t err) {
+        Journal(name, serial, lUserID, 0, "name=" + file, false, err);
+        return Fail(err);
+    };
+    if (file.empty() || !sSavedFileBuf)
+        return fail(ORBNET_PARAMETER_ERROR);
+    // Every name the searches hand out is a picture of the device; its
+    // bytes follow from the name alone.
+    const uint32_t size = PictureSize(file);
+    if (dwBufSize < size)
+        return fail(ORBNET_INSUFFICIENT_BUFFER);
+    const std::vector<uint8_t>& base = BaseJpeg();
+    std::memcpy(sSavedFileBuf, base.data(), base.size());
+    for (uint32_t i = static_cast<uint32_t>(base.size()); i < size; ++i)
+        sSavedFileBuf[i] = static_cast<char>(HashText(file) + i);
+    if (lpdwRetLen)
+        *lpdwRetLen = size;
+    Journal(name, serial, lUserID, 0, "name=" + file, true, 0);
+    return Succeed();
+}
+
 } // extern "C"
 
 namespace OrbNetSim {
@@ -1060,6 +1349,17 @@ void ResetRecordings()
     r.rate = 1.0;
     r.silent = false;
     r.tags.clear();
+    r.pictures.clear();
+}
+
+void AddStoredPicture(const std::string& serial, int channel, const std::string& name, int64_t time, int type)
+{
+    std::lock_guard<std::mutex> lock(OrbNetInternal::Reg().mutex);
+    RecordFile p;
+    p.name = name;
+    p.begin = p.end = time;
+    p.type = type;
+    OrbNetInternal::Reg().pictures[{serial, channel}].push_back(p);
 }
 
 int PlaybackStreamCount()
