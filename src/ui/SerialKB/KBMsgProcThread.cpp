@@ -7,7 +7,8 @@
 #include "ui/SerialKB/KBCmdReceverMgr.h"
 #include "ui/SerialKB/SerialKB.h"
 
-namespace {
+namespace
+{
 
 enum EKeyboardAction
 {
@@ -78,24 +79,31 @@ void CKBMsgProcThread::customEvent(QEvent* pEvent)
     const int nNumber = static_cast<int>(pKeyEvent->GetData(34).toUInt());
     const int nCommand = MapActionToPtzCommand(nAction);
 
-    if (nAction == kActionToggleMode) {
+    if (nAction == kActionToggleMode)
+    {
         m_bWindowSwitchMode = !m_bWindowSwitchMode;
         CSerialKB::Instance()->ShowKBMsg(m_bWindowSwitchMode ? tr("The keyboard is currently switch window mode.")
                                                              : tr("The keyboard is currently PTZ control mode."));
     }
 
     CMainViewContainer* pContainer = CMainViewContainer::Instance();
-    if (m_bWindowSwitchMode) {
+    if (m_bWindowSwitchMode)
+    {
         if (nAction >= kActionUp && nAction <= kActionRight)
             pContainer->MoveSelectPlayWndToNext(nIndex, nAction - kActionUp);
         return;
     }
 
-    if (nAction == kActionStop) {
+    if (nAction == kActionStop)
+    {
         pContainer->SetPtzControl(nIndex, m_nLastPtzCmd, 1, nNumber);
-    } else if (nAction == kActionPreset) {
+    }
+    else if (nAction == kActionPreset)
+    {
         pContainer->SetPtzControl(nIndex, kPtzGotoPreset, nNumber, nNumber);
-    } else {
+    }
+    else
+    {
         m_nCurPtzCmd = nCommand;
         m_nLastPtzCmd = nCommand;
         pContainer->SetPtzControl(nIndex, nCommand, 0, nNumber);

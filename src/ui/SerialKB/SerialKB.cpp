@@ -7,7 +7,8 @@
 #include "ui/MainFrame/CustomEvent.h"
 #include "ui/Public/Common/TextCodec.h"
 
-namespace {
+namespace
+{
 constexpr unsigned int kKeyboardMessageType = 1324;
 }
 

@@ -15,9 +15,9 @@ using Keys = QList<QPair<int, int>>; // action, number
 Q_DECLARE_METATYPE(Calls)
 Q_DECLARE_METATYPE(Keys)
 
-namespace QTest {
-template <>
-char* toString(const Call& call)
+namespace QTest
+{
+template <> char* toString(const Call& call)
 {
     return qstrdup(QStringLiteral("%1(%2, %3, %4, %5)")
                        .arg(call.eKind == Call::MoveSelect ? "Move" : "Ptz")
@@ -121,7 +121,7 @@ private slots:
 
         QCOMPARE(g_MsgCallBack_VELMORA(1324, 3021, 5, 9, code, param, &recorder), 1);
         QCOMPARE(g_MsgCallBack_VELMORA(1324, 1, 2, 3, nullptr, nullptr, nullptr), 1); // no receiver: nothing
-        QVERIFY(recorder.m_listEvents.isEmpty()); // posted, not sent
+        QVERIFY(recorder.m_listEvents.isEmpty());                                     // posted, not sent
         QCoreApplication::sendPostedEvents(&recorder);
         QCOMPARE(recorder.m_listEvents.size(), 1);
         const QVector<QVariant>& values = recorder.m_listEvents.first();
@@ -135,10 +135,12 @@ private slots:
     void callbackFromAnotherThreadIsHandledOnTheProcessorsThread()
     {
         CEventRecorder recorder;
-        QThread* pDriver = QThread::create([&recorder]() {
-            char code[] = "";
-            g_MsgCallBack_VELMORA(1324, 3022, 1, 0, code, code, &recorder);
-        });
+        QThread* pDriver = QThread::create(
+            [&recorder]()
+            {
+                char code[] = "";
+                g_MsgCallBack_VELMORA(1324, 3022, 1, 0, code, code, &recorder);
+            });
         pDriver->start();
         pDriver->wait();
         delete pDriver;
@@ -151,10 +153,9 @@ private slots:
         QTest::addColumn<int>("action");
         QTest::addColumn<int>("command");
         const QList<QPair<int, int>> rows = {
-            {3001, -1}, {3002, 2},  {3003, 3},  {3004, -1}, {3010, -1}, {3011, 11}, {3013, 13},
-            {3016, 16}, {3017, -1}, {3020, -1}, {3021, 21}, {3024, 24}, {3025, -1}, {3028, -1},
-            {3029, 29}, {3030, -1}, {3041, -1}, {3044, -1}, {3052, 29}, {4020, -1}, {4021, 21},
-            {4024, 24}, {4025, -1}, {4999, -1}, {5000, 39}, {5001, -1}, {0, -1},
+            {3001, -1}, {3002, 2},  {3003, 3},  {3004, -1}, {3010, -1}, {3011, 11}, {3013, 13}, {3016, 16}, {3017, -1},
+            {3020, -1}, {3021, 21}, {3024, 24}, {3025, -1}, {3028, -1}, {3029, 29}, {3030, -1}, {3041, -1}, {3044, -1},
+            {3052, 29}, {4020, -1}, {4021, 21}, {4024, 24}, {4025, -1}, {4999, -1}, {5000, 39}, {5001, -1}, {0, -1},
         };
         for (const auto& row : rows)
             QTest::addRow("%d", row.first) << row.first << row.second;
@@ -176,32 +177,29 @@ private slots:
 
         QTest::newRow("up at speed 5, then stop")
             << Keys{{3021, 5}, {3041, 0}} << Calls{ptz(21, 0, 5), ptz(21, 1, 0)} << QStringList{};
-        QTest::newRow("stop with nothing started")
-            << Keys{{3041, 2}} << Calls{ptz(-1, 1, 2)} << QStringList{};
+        QTest::newRow("stop with nothing started") << Keys{{3041, 2}} << Calls{ptz(-1, 1, 2)} << QStringList{};
         QTest::newRow("lens and light keep their number as speed")
             << Keys{{3002, 1}, {3011, 4}, {3016, 6}, {3029, 2}, {3052, 3}, {4023, 7}}
             << Calls{ptz(2, 0, 1), ptz(11, 0, 4), ptz(16, 0, 6), ptz(29, 0, 2), ptz(29, 0, 3), ptz(23, 0, 7)}
             << QStringList{};
-        QTest::newRow("preset 12")
-            << Keys{{5000, 12}} << Calls{ptz(39, 12, 12)} << QStringList{};
+        QTest::newRow("preset 12") << Keys{{5000, 12}} << Calls{ptz(39, 12, 12)} << QStringList{};
         QTest::newRow("preset call is not what stop stops")
             << Keys{{3022, 3}, {5000, 4}, {3041, 0}} << Calls{ptz(22, 0, 3), ptz(39, 4, 4), ptz(22, 1, 0)}
             << QStringList{};
         QTest::newRow("unmapped 3005 passes none, stop stops none")
             << Keys{{3021, 5}, {3005, 1}, {3041, 0}} << Calls{ptz(21, 0, 5), ptz(-1, 0, 1), ptz(-1, 1, 0)}
             << QStringList{};
-        QTest::newRow("mode toggles twice")
-            << Keys{{3044, 0}, {3023, 1}, {3044, 0}}
-            << Calls{move(2), ptz(-1, 0, 0)} << QStringList{kSwitchMode, kPtzMode};
+        QTest::newRow("mode toggles twice") << Keys{{3044, 0}, {3023, 1}, {3044, 0}} << Calls{move(2), ptz(-1, 0, 0)}
+                                            << QStringList{kSwitchMode, kPtzMode};
         QTest::newRow("window-switch mode moves in four directions")
-            << Keys{{3044, 0}, {3021, 1}, {3022, 1}, {3023, 1}, {3024, 1}}
-            << Calls{move(0), move(1), move(2), move(3)} << QStringList{kSwitchMode};
+            << Keys{{3044, 0}, {3021, 1}, {3022, 1}, {3023, 1}, {3024, 1}} << Calls{move(0), move(1), move(2), move(3)}
+            << QStringList{kSwitchMode};
         QTest::newRow("window-switch mode ignores the rest")
-            << Keys{{3044, 0}, {3041, 0}, {4021, 1}, {5000, 3}, {3002, 1}, {3011, 1}}
-            << Calls{} << QStringList{kSwitchMode};
+            << Keys{{3044, 0}, {3041, 0}, {4021, 1}, {5000, 3}, {3002, 1}, {3011, 1}} << Calls{}
+            << QStringList{kSwitchMode};
         QTest::newRow("stop after returning to PTZ mode stops none")
-            << Keys{{3021, 5}, {3044, 0}, {3044, 0}, {3041, 0}}
-            << Calls{ptz(21, 0, 5), ptz(-1, 0, 0), ptz(-1, 1, 0)} << QStringList{kSwitchMode, kPtzMode};
+            << Keys{{3021, 5}, {3044, 0}, {3044, 0}, {3041, 0}} << Calls{ptz(21, 0, 5), ptz(-1, 0, 0), ptz(-1, 1, 0)}
+            << QStringList{kSwitchMode, kPtzMode};
     }
     void actionTable()
     {
