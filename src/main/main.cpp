@@ -19,7 +19,6 @@
 #include "ui/CorvaneApplication/SplashScreen.h"
 #include "ui/MainFrame/MainWindow.h"
 #include "ui/Public/Common/ProgramPath.h"
-#include "ui/Public/DBMaintain/DBProcess.h"
 #include "ui/SerialKB/SerialKB.h"
 
 namespace {
@@ -45,25 +44,6 @@ void EnableFileLog(const std::string& strFolder)
         EnableTarget(LOG_SERVICE_FILE, nullptr, 0, 0);
     else
         EnableTarget(LOG_SERVICE_FILE, strFolder.c_str(), 0, 0);
-}
-
-// The repair offer for a corrupt database that came out to main.
-void OfferRepair(const Corvane::CError& error)
-{
-    if (error.m_nFirstLevelCode != Corvane::ERROR_LEVEL1_SQLITE || error.m_nSecondLevelCode != 11)
-        return;
-    CCorvaneApplication::ShowInfo(
-        QCoreApplication::translate("CCorvaneApplication", "Database disk image is malformed, try to repair."));
-    QString strError;
-    if (VovUzoProcess::RepairDBDiskImage(strError))
-    {
-        CCorvaneApplication::ShowInfo(QCoreApplication::translate("CCorvaneApplication", "Take effect after reboot."));
-    }
-    else
-    {
-        CCorvaneApplication::ShowInfo(strError);
-        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][main]CError[%s]", strError.toLocal8Bit().constData());
-    }
 }
 
 int Run(CCorvaneApplication*& pApp, const std::string& strLogFolder)
@@ -137,9 +117,7 @@ int Run(CCorvaneApplication*& pApp, const std::string& strLogFolder)
     }
     catch (const Corvane::CError& error)
     {
-        OfferRepair(error);
-        Corvane::WriteCrashRecord(strLogFolder.empty() ? std::string("Log/") : strLogFolder,
-                                  "CError: " + error.m_strMessage, strReport);
+        pApp->RecordEscapedError(error, strLogFolder.empty() ? std::string("Log/") : strLogFolder, strReport);
     }
     catch (const std::bad_alloc& error)
     {

@@ -331,17 +331,7 @@ bool CCorvaneApplication::LoadDataBase()
     {
         if (error.m_nFirstLevelCode == kSqliteError && error.m_nSecondLevelCode == kSqliteCorrupt)
         {
-            ShowInfo(tr("Database disk image is malformed, try to repair."));
-            QString strError;
-            if (m_pDatabase->RepairDB(strError))
-            {
-                ShowInfo(tr("Take effect after reboot."));
-            }
-            else
-            {
-                ShowInfo(strError);
-                CORVANE_LOG(LOG_LEVEL_ERR, "[qz][main]CError[%s]", strError.toLocal8Bit().constData());
-            }
+            OfferRepair();
             return false;
         }
         if (error.m_nFirstLevelCode == Corvane::ERROR_LEVEL1_DATA || error.m_nFirstLevelCode == kSqliteError)
@@ -353,6 +343,29 @@ bool CCorvaneApplication::LoadDataBase()
         }
         throw Corvane::CError(error);
     }
+}
+
+void CCorvaneApplication::OfferRepair()
+{
+    ShowInfo(tr("Database disk image is malformed, try to repair."));
+    QString strError;
+    if (m_pDatabase->RepairDB(strError))
+    {
+        ShowInfo(tr("Take effect after reboot."));
+    }
+    else
+    {
+        ShowInfo(strError);
+        CORVANE_LOG(LOG_LEVEL_ERR, "[qz][main]CError[%s]", strError.toLocal8Bit().constData());
+    }
+}
+
+void CCorvaneApplication::RecordEscapedError(const Corvane::CError& error, const std::string& strLogDir,
+                                             const std::string& strReport)
+{
+    if (error.m_nFirstLevelCode == kSqliteError && error.m_nSecondLevelCode == kSqliteCorrupt)
+        OfferRepair();
+    Corvane::WriteCrashRecord(strLogDir, "CError: " + error.m_strMessage, strReport);
 }
 
 bool CCorvaneApplication::LoadDataBaseSteps()

@@ -59,6 +59,11 @@ public:
     bool notify(QObject* pReceiver, QEvent* pEvent) override;
     bool Receive(const Corvane::CError* pError) override;
 
+    // A module error that came out to main: the repair offer for a corrupt
+    // database (3, 11), then the crash record in strLogDir with the report.
+    void RecordEscapedError(const Corvane::CError& error, const std::string& strLogDir,
+                            const std::string& strReport);
+
     // The final text Receive shows for an error.
     static QString ExitText(int nFirstLevel, int nSecondLevel);
 
@@ -90,6 +95,7 @@ private:
     void LoadTranslator();
     void FillStringResource();
     bool LoadDataBaseSteps();
+    void OfferRepair();
     void ShowCloseSplash();
 
     std::unique_ptr<CSingleInstance> m_pInstance;

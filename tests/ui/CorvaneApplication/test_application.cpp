@@ -19,6 +19,7 @@
 #include "module/InfoMgr/UserMgr/SystemCfg.h"
 #include "module/InfoMgr/UserMgr/User.h"
 #include "module/InfoMgr/UserMgr/UserMgr.h"
+#include "module/Log/LogService.h"
 #include "module/Public/Error.h"
 #include "platform/orbnet/OrbNetSim.h"
 #include "ui/CorvaneApplication/CorvaneApplication.h"
@@ -206,11 +207,28 @@ TEST(Notify, FontChangesAreDroppedAndHandlerExceptionsSwallowed)
     EXPECT_TRUE(QCoreApplication::sendEvent(&widget, &fontChange));
     EXPECT_EQ(widget.nFontChanges, 0);
 
+    // The swallowed error is logged with its codes.
+    const std::string strLogDir = MakeTempDir("corvane-notify-log") + "/";
+    StartLogService();
+    AdjustLogLevel(LOG_LEVEL_INF);
+    ASSERT_EQ(EnableTarget(LOG_SERVICE_FILE, strLogDir.c_str(), 0, 0), 0);
     widget.bThrow = true;
     QEvent user(QEvent::User);
     bool bResult = true;
     EXPECT_NO_THROW(bResult = App()->notify(&widget, &user));
     EXPECT_FALSE(bResult);
+    DisableTarget(LOG_SERVICE_FILE);
+
+    std::string strLog;
+    for (const auto& entry : fs::directory_iterator(strLogDir))
+    {
+        std::ifstream in(entry.path());
+        std::stringstream ss;
+        ss << in.rdbuf();
+        strLog += ss.str();
+    }
+    EXPECT_NE(strLog.find("CError[3][5][handler failed]"), std::string::npos) << strLog;
+    fs::remove_all(strLogDir);
 }
 
 // ------------------------------------------------------------ process helpers
@@ -460,6 +478,37 @@ TEST_F(DatabaseStage, OtherModuleErrorsGoOnToMain)
         EXPECT_EQ(e.m_nSecondLevelCode, 5);
     }
     EXPECT_TRUE(g_boxes.isEmpty());
+}
+
+TEST_F(DatabaseStage, ErrorsThatReachMainLeaveTheCrashRecord)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        Corvane::CError error;
+        QStringList lstBoxes;
+    };
+    const Case cases[] = {
+        {"corrupt database: repair offer first", Corvane::CError(3, "disk image is malformed", 11),
+         {"Database disk image is malformed, try to repair.", "Take effect after reboot."}},
+        {"other SQLite error: record only", Corvane::CError(3, "database is locked", 5), {}},
+    };
+    const std::string strDir = MakeTempDir("corvane-escaped") + "/Log/";
+    for (const Case& c : cases)
+    {
+        ScriptedLayer* p = Use();
+        App()->RecordEscapedError(c.error, strDir, "work state dump");
+        EXPECT_EQ(g_boxes, c.lstBoxes) << c.pszWhat;
+        EXPECT_EQ(p->lstCalls.contains("repair"), !c.lstBoxes.isEmpty()) << c.pszWhat;
+        std::ifstream in(strDir + "Exception.log");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        const QStringList lstLines = QString::fromStdString(ss.str()).split('\n');
+        ASSERT_EQ(lstLines.size(), 3) << c.pszWhat << ": two lines, each ending with a line feed";
+        EXPECT_TRUE(lstLines[0].endsWith(" CError: " + QString::fromStdString(c.error.m_strMessage))) << c.pszWhat;
+        EXPECT_EQ(lstLines[1], "work state dump") << c.pszWhat;
+    }
+    fs::remove_all(fs::path(strDir).parent_path().parent_path());
 }
 
 // The same stage on real files in a program folder (template, database tool
