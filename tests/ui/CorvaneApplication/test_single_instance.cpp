@@ -1,7 +1,6 @@
 // One client per user and id: the lock decides, a dead holder's lock is taken
 // over, and the running instance's server answers.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,16 +86,19 @@ TEST_F(SingleInstance, LockOfADeadProcessIsTakenOver)
 
 TEST_F(SingleInstance, UnusableLockFolderFallsBackToTheServer)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write into a read-only folder";
-    const QString strLocked = m_strDir + "/locked";
-    ASSERT_TRUE(QDir().mkpath(strLocked));
-    chmod(strLocked.toLocal8Bit().constData(), 0500);
+    // A folder below a regular file can never be created, not even by root.
+    const QString strFile = m_strDir + "/plain-file";
+    QFile file(strFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString strLocked = strFile + "/locks";
     std::unique_ptr<CSingleInstance> pFirst(new CSingleInstance(m_strId, strLocked));
     EXPECT_FALSE(pFirst->isRunning());
     std::unique_ptr<CSingleInstance> pSecond(new CSingleInstance(m_strId, strLocked));
-    EXPECT_TRUE(pSecond->isRunning());
-    chmod(strLocked.toLocal8Bit().constData(), 0700);
+    EXPECT_TRUE(pSecond->isRunning()) << "the first one's server answers";
+    pFirst.reset();
+    pSecond.reset();
+    EXPECT_FALSE(std::unique_ptr<CSingleInstance>(new CSingleInstance(m_strId, strLocked))->isRunning());
 }
 
 } // namespace
