@@ -142,20 +142,18 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    StartLogService();
-    const std::string strLogFolder = LogFolder();
-    EnableFileLog(strLogFolder);
-
     // Without a display Qt would end the process from inside the
     // constructor with a message about plugins; say what is missing instead.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     {
         fprintf(stderr, "The client needs a desktop session: no display found (DISPLAY is not set).\n");
-        DisableTarget(LOG_SERVICE_FILE);
-        StopLogService(true);
         return 1;
     }
+
+    StartLogService();
+    const std::string strLogFolder = LogFolder();
+    EnableFileLog(strLogFolder);
 
     auto* pApp = new CCorvaneApplication(QString::fromLatin1(kAppId), argc, argv);
     Corvane::RaiseNoFileLimit();
