@@ -426,6 +426,11 @@ ORBNET_BOOL ORBNET_SetSDKLocalConfig(const ORBNET_SDKLOCAL_CFG* pCfg);
 /* Level 0 switches the log off; 1 errors, 2 and information, 3 and debug. */
 ORBNET_BOOL ORBNET_SetLogToFile(int nLogLevel, const char* strLogDir, ORBNET_BOOL bAutoDel);
 ORBNET_BOOL ORBNET_SetConnectTime(uint32_t dwWaitTime, uint32_t dwTryTimes);
+/* Names a companion library of the given kind (0 player, 2 stream
+   conversion, 3 stream transfer client). This library runs no code of its
+   own from it: the call is journalled and succeeds when the file is a
+   regular file. */
+ORBNET_BOOL ORBNET_LoadAdditionalLib(int nKind, const char* pPath);
 ORBNET_BOOL ORBNET_SetExceptionCallBack_V30(uint32_t nMessage, void* hWnd,
                                            ORBNET_EXCEPTION_CALLBACK fExceptionCallBack, void* pUser);
 uint32_t ORBNET_GetLastError(void);

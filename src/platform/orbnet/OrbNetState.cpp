@@ -1,6 +1,9 @@
 #include "platform/orbnet/OrbNetState.h"
 
 #include "platform/orbnet/OrbNetLog.h"
+#include "platform/orbnet/SimEngine.h"
+
+#include <sys/stat.h>
 
 #include <atomic>
 #include <mutex>
@@ -142,6 +145,19 @@ ORBNET_BOOL ORBNET_SetConnectTime(uint32_t dwWaitTime, uint32_t /*dwTryTimes*/)
         return Fail(ORBNET_PARAMETER_ERROR);
     g_connectTimeMs.store(dwWaitTime);
     return Succeed();
+}
+
+ORBNET_BOOL ORBNET_LoadAdditionalLib(int nKind, const char* pPath)
+{
+    OrbNetSim::JournalEntry entry;
+    entry.call = "ORBNET_LoadAdditionalLib";
+    entry.command = static_cast<uint32_t>(nKind);
+    entry.args = std::string("path=") + (pPath ? pPath : "");
+    struct stat st;
+    entry.ok = pPath != nullptr && stat(pPath, &st) == 0 && S_ISREG(st.st_mode);
+    entry.error = entry.ok ? ORBNET_NOERROR : ORBNET_PARAMETER_ERROR;
+    Engine::Instance().Record(entry);
+    return entry.ok ? Succeed() : Fail(ORBNET_PARAMETER_ERROR);
 }
 
 uint32_t ORBNET_GetLastError(void)
