@@ -523,6 +523,103 @@ PAGE_ICONS = [
     ("AlarmEvent.png", None, "ico_AlarmEvent.png", glyph_alarm),
 ]
 
+def ellipse_outline(cx, cy, a, b, w, lower_only=False):
+    def inside(x, y):
+        if lower_only and y < cy:
+            return False
+        outer = ((x - cx) / (a + w / 2.0)) ** 2 + ((y - cy) / (b + w / 2.0)) ** 2 <= 1.0
+        inner = ((x - cx) / (a - w / 2.0)) ** 2 + ((y - cy) / (b - w / 2.0)) ** 2 <= 1.0
+        return outer and not inner
+    return inside
+
+
+def cylinder():
+    """A database drum: top rim, sides, a middle band and the bottom."""
+    return either(ellipse_outline(10, 5, 7, 2.4, 1.7), ellipse_outline(10, 11.5, 7, 2.4, 1.7, True),
+                  ellipse_outline(10, 18, 7, 2.4, 1.7, True), lines([(3, 5, 3, 18), (17, 5, 17, 18)], 1.7))
+
+
+def glyph_snapshot():
+    return [(rr_outline(2, 6.5, 22, 19.5, 2, 1.8), "main"), (poly([(7.5, 7), (9.3, 3.8), (14.7, 3.8), (16.5, 7)]), "main"),
+            (ring(12, 13, 2.6, 4.4), "accent"), (circ(18.6, 9.6, 0.9), "main")]
+
+
+def glyph_video():
+    holes = [round_rect(3.6, y, 5.4, y + 1.8, 0.3) for y in (6, 9.5, 13, 16.5)] + \
+            [round_rect(18.6, y, 20.4, y + 1.8, 0.3) for y in (6, 9.5, 13, 16.5)]
+    return [(minus(round_rect(2, 4, 22, 20, 1.5), round_rect(7, 5.8, 17, 18.2, 0.5), *holes), "main"),
+            (poly([(10, 9), (14.6, 12), (10, 15)]), "accent")]
+
+
+def glyph_log():
+    return [(rr_outline(4, 2, 20, 22, 1.6, 1.8), "main"),
+            (lines([(7.5, 7, 16.5, 7), (7.5, 11, 16.5, 11), (7.5, 15, 16.5, 15), (7.5, 18.5, 12.5, 18.5)], 1.5), "accent")]
+
+
+def glyph_exit():
+    return [(lines([(13, 3.5, 4, 3.5), (4, 3.5, 4, 20.5), (4, 20.5, 13, 20.5), (13, 3.5, 13, 7), (13, 17, 13, 20.5)], 1.8), "main"),
+            (lines([(9, 12, 21, 12), (17, 8, 21, 12), (17, 16, 21, 12)], 2.0), "accent")]
+
+
+def glyph_lock():
+    shackle = either(lambda x, y: y <= 9 and 4.2 <= math.hypot(x - 12, y - 9) <= 6.2,
+                     lambda x, y: 9 <= y <= 11 and (5.8 <= x <= 7.8 or 16.2 <= x <= 18.2))
+    return [(shackle, "main"), (round_rect(4, 10.5, 20, 21.5, 2), "main"),
+            (either(circ(12, 15, 1.8), round_rect(11.1, 15, 12.9, 18.6, 0.4)), "accent")]
+
+
+def glyph_switch_user():
+    head, body = person(9.5, 3.5, 0.9)
+    return [(either(head, body), "main"),
+            (either(arc(17.5, 13.5, 4.2, 1.7, -150, 20), poly([(19.6, 14.6), (23.3, 13.2), (21.4, 17.6)])), "accent")]
+
+
+def glyph_import_db():
+    return [(cylinder(), "main"), (lines([(19, 9, 19, 19.5), (15.8, 16.5, 19, 19.7), (22.2, 16.5, 19, 19.7)], 1.9), "accent")]
+
+
+def glyph_export_db():
+    return [(cylinder(), "main"), (lines([(19, 10, 19, 20.5), (15.8, 13, 19, 9.8), (22.2, 13, 19, 9.8)], 1.9), "accent")]
+
+
+def glyph_guide():
+    needle = poly([(17, 7), (13.6, 13.6), (7, 17), (10.4, 10.4)])
+    return [(ring(12, 12, 8.2, 10), "main"), (needle, "accent"), (circ(12, 12, 1.0), "main")]
+
+
+def glyph_help():
+    hook = either(arc(12, 9.5, 3.6, 2.2, -180, 60), arc(12, 9.5, 3.6, 2.2, 170, 180),
+                  lines([(13.8, 12.6, 12, 14.2), (12, 14.2, 12, 15)], 2.2))
+    return [(ring(12, 12, 8.6, 10.4), "main"), (either(hook, circ(12, 18, 1.3)), "accent")]
+
+
+def glyph_about():
+    return [(ring(12, 12, 8.6, 10.4), "main"),
+            (either(circ(12, 7.6, 1.4), round_rect(11, 10.2, 13, 17.5, 0.5)), "accent")]
+
+
+def glyph_licenses():
+    return [(minus(either(rr_outline(3, 2, 17, 21, 1.6, 1.8),
+                          lines([(6.5, 7, 13.5, 7), (6.5, 10.5, 13.5, 10.5)], 1.5)), circ(16.5, 16, 5.8)), "main"),
+            (either(ring(16.5, 16, 2.6, 4.4), poly([(14, 19), (13.2, 23), (16.5, 21.4), (19.8, 23), (19, 19)])), "accent")]
+
+
+# Menu icons that no page provides, looked up by name in the menu folder.
+MENU_ICONS = [
+    ("SnapShot.png", glyph_snapshot), ("Video.png", glyph_video), ("Log.png", glyph_log), ("Exit.png", glyph_exit),
+    ("LockUser.png", glyph_lock), ("SwitchUser.png", glyph_switch_user), ("ImportSql.png", glyph_import_db),
+    ("ExportSql.png", glyph_export_db), ("Alarm.png", glyph_alarm), ("Guide.png", glyph_guide),
+    ("Help.png", glyph_help), ("About.png", glyph_about), ("OpenSourceSoftwareLicenses.png", glyph_licenses),
+]
+
+
+def menu_icons():
+    for name, glyph in MENU_ICONS:
+        icon = Image(32, 32)
+        draw_glyph(icon, glyph(), 5, 5, 22, {"main": TEXT, "accent": ACCENT_LIGHT})
+        icon.save("MenuBar/" + name)
+
+
 WHITE = (255, 255, 255, 255)
 TILE_TOP, TILE_BOTTOM = (64, 68, 77), (48, 51, 58)
 TILE_EDGE = (84, 89, 99, 255)
@@ -624,6 +721,30 @@ def tab_parts():
     hover.save("Tab/TabCloseHover.png")
 
 
+def splash():
+    """Start-up picture: the logo on the dark panel above a light band where
+    the splash writes its status line (rows 235 to 273, dark red) and the
+    version text (rows 274 to 355, black)."""
+    w, h, band = 480, 360, 226
+    img = Image(w, h)
+    for y in range(band):
+        img.rect(0, y, w, y + 1, mix((48, 51, 57), (28, 29, 33), y / float(band - 1)))
+    img.rect(0, band - 3, w, band, ACCENT)
+    for y in range(band, h):
+        img.rect(0, y, w, y + 1, mix((240, 241, 244), (222, 224, 229), (y - band) / float(h - band - 1)))
+    cx, cy, k = w / 2.0, 105.0, 5.0
+    almond = lambda x, y: (x - cx) ** 2 + (y - (cy - 6.8 * k)) ** 2 <= (11.5 * k) ** 2 and \
+        (x - cx) ** 2 + (y - (cy + 6.8 * k)) ** 2 <= (11.5 * k) ** 2
+    box = (cx - 60, cy - 30, cx + 60, cy + 30)
+    img.shape(almond, lambda y: mix(ACCENT_LIGHT, ACCENT, (y - (cy - 24)) / 48.0), ss=3, box=box)
+    img.shape(circ(cx, cy, 4.4 * k), (30, 31, 35, 255), ss=3, box=box)
+    img.shape(circ(cx, cy, 2.6 * k), (140, 190, 245, 255), ss=3, box=box)
+    img.shape(circ(cx - k, cy - k, 0.9 * k), WHITE, ss=3, box=box)
+    # The picture carries no text, so every language and brand shares it
+    # (Corvane.qrc gives it the other three names).
+    img.save("Loading_bg_English.png")
+
+
 def main():
     dialog_frame(160, 160, 34, 48).save("Dialog/dialog_bg.png")
     dialog_frame(80, 80, 34, 0).save("Dialog/dialog_bg2.png")
@@ -631,6 +752,8 @@ def main():
     title_strip()
     tab_parts()
     page_icons()
+    menu_icons()
+    splash()
     player_icons()
     info_icon()
     progress_parts()
