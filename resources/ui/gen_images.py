@@ -310,7 +310,7 @@ def volume_parts():
 
 
 def rank_buttons():
-    for name, fill, edge in (("button.png", (58, 61, 68, 255), (78, 82, 90, 255)), ("button_hover.png", ACCENT, ACCENT_LIGHT)):
+    for name, fill, edge in (("button.png", (34, 36, 40, 255), (82, 86, 95, 255)), ("button_hover.png", ACCENT, ACCENT_LIGHT)):
         img = Image(24, 24)
         img.shape(round_rect(0, 0, 24, 24, 3), edge)
         img.shape(round_rect(1, 1, 23, 23, 2.5), fill)
