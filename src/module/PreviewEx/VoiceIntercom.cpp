@@ -148,6 +148,12 @@ bool CStreamVoiceIntercom::IsVoice(const CHandle<CStream>& hStream)
     return m_lVoiceHandle.load() >= 0 && m_hStream == hStream;
 }
 
+bool CStreamVoiceIntercom::IsAnyVoice()
+{
+    std::lock_guard<Kivo_Mutex> lock(m_bindMutex);
+    return m_lVoiceHandle.load() >= 0;
+}
+
 void CStreamVoiceIntercom::Update()
 {
     CVoiceIntercom* pVoice = CVoiceIntercom::Instance();

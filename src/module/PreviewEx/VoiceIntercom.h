@@ -61,6 +61,8 @@ public:
     bool StartVoice(const CHandle<CStream>& hStream);
     void StopVoice(const CHandle<CStream>& hStream, bool bException);
     bool IsVoice(const CHandle<CStream>& hStream);
+    // A talk is open on the bound stream, whichever it is.
+    bool IsAnyVoice();
     void Update() override;
 
 private:
@@ -84,6 +86,7 @@ public:
     // The library's member index, or -1; a logged-out device is logged in first.
     int BroadcastAddDevice(const CHandle<CDevice>& hDevice, uint32_t dwVoiceChannel);
     bool BroadcastDelDevice(int iIndex);
+    bool IsBroadcasting() const { return m_bRunning.load(); }
 
 private:
     void LibraryError();

@@ -122,6 +122,7 @@ protected:
             painter.fillRect(rect(), Qt::black);
         else
             painter.drawImage(rect(), image);
+        LumoraInternal::FecPaintOutlines(m_surface->port, &painter, width(), height());
         std::lock_guard<std::recursive_mutex> lock(m_surface->draw->mutex);
         if (m_surface->draw->cb)
             m_surface->draw->cb(m_surface->port, &painter, m_surface->draw->user);
@@ -410,6 +411,8 @@ void Player::Present(AVFrame* f, uint32_t ts, const SF::LocalTime& local, std::v
                         static_cast<int>(ts), LUMORA_T_YV12, 0);
         }
     }
+    if (planar420 && LumoraInternal::FecEnabled(m_port))
+        LumoraInternal::FecFrame(m_port, f->data, f->linesize, f->width, f->height, f->format);
     if (surface) {
         int dw = 0, dh = 0;
         {

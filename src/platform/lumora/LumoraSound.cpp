@@ -71,8 +71,10 @@ LUMORA_BOOL Lumora_GetPort(int* pPort)
 LUMORA_BOOL Lumora_FreePort(int nPort)
 {
     // The player's threads end before the port can be handed out again.
-    if (LumoraInternal::PortOpen(nPort))
+    if (LumoraInternal::PortOpen(nPort)) {
+        LumoraInternal::FecRelease(nPort);
         LumoraInternal::ReleasePlayer(nPort);
+    }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!IsOpen(nPort))
         return FailPort(nPort, LUMORA_PORT_ERROR);

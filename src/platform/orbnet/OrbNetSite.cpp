@@ -1,6 +1,7 @@
 // The C interface of the device network library over the simulator.
 #include "platform/orbnet/OrbNetState.h"
 #include "platform/orbnet/SimEngine.h"
+#include "platform/orbnet/SimFishEye.h"
 
 #include <cstdio>
 #include <cstring>
@@ -223,6 +224,7 @@ ORBNET_BOOL ORBNET_GetDVRConfig(int lUserID, uint32_t dwCommand, int lChannel, v
         return 0;
     uint32_t err = 0;
     std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
+    FishEyeRefreshStore(*ctx.device, dwCommand, lChannel);
     if (!Engine::Instance().GetConfig(*ctx.device, dwCommand, lChannel, lpOutBuffer, dwOutBufferSize,
                                       lpBytesReturned, &err))
         return call.Err(err);

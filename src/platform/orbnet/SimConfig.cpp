@@ -4,6 +4,7 @@
 // returns what the last set stored and a reset forgets it.
 #include "platform/orbnet/OrbNetState.h"
 #include "platform/orbnet/SimEngine.h"
+#include "platform/orbnet/SimFishEye.h"
 
 #include <cstring>
 #include <sstream>
@@ -263,6 +264,8 @@ extern "C" {
 
 ORBNET_BOOL ORBNET_RemoteControl(int lUserID, uint32_t dwCommand, const void* lpInBuffer, uint32_t dwInBufferSize)
 {
+    if (IsFishEyeControl(dwCommand))
+        return FishEyeRemoteControl(lUserID, dwCommand, lpInBuffer, dwInBufferSize);
     CfgCall call("ORBNET_RemoteControl", lUserID, dwCommand);
     call.Arg("size", dwInBufferSize);
     CallContext ctx;
@@ -308,6 +311,9 @@ ORBNET_BOOL ORBNET_GetDeviceConfig(int lUserID, uint32_t dwCommand, uint32_t dwC
                                   uint32_t dwInBufferSize, uint32_t* lpStatusList, void* lpOutBuffer,
                                   uint32_t dwOutBufferSize)
 {
+    if (IsFishEyeGroupCommand(dwCommand))
+        return FishEyeGetDeviceConfig(lUserID, dwCommand, dwCount, lpInBuffer, dwInBufferSize, lpStatusList,
+                                      lpOutBuffer, dwOutBufferSize);
     CfgCall call("ORBNET_GetDeviceConfig", lUserID, dwCommand);
     call.Arg("count", dwCount).Arg("inSize", dwInBufferSize).Arg("outSize", dwOutBufferSize);
     CallContext ctx;

@@ -1,6 +1,7 @@
 #include "platform/orbnet/SimEngine.h"
 #include "platform/orbnet/OrbNetSimVideo.h"
 #include "platform/orbnet/OrbNetSimPTZ.h"
+#include "platform/orbnet/SimFishEye.h"
 
 #include "platform/orbnet/OrbNetState.h"
 
@@ -93,6 +94,8 @@ bool Engine::Load(const std::string& json, const std::string& baseDir, std::stri
     InstallNameResolver();
     LoadAlarmScripts(json);
     OrbNetSim::ResetPTZ();
+    LoadPTZChannels(json);
+    LoadFishEye(json);
     return true;
 }
 

@@ -177,6 +177,10 @@ private:
 
 // Alarm channels and scripts start afresh with each loaded site (SimAlarm.cpp).
 void LoadAlarmScripts(const std::string& json);
+// The channels named by a device's "ptzChannels" are its PTZ channels (every
+// channel of a device without the member); PTZ commands to others are
+// refused (23).
+void LoadPTZChannels(const std::string& json);
 
 // Fills a record of the given read command from the device description.
 // False when the command is unknown to the library.

@@ -5,6 +5,8 @@
 #include "platform/orbnet/OrbNetState.h"
 #include "platform/orbnet/SimEngine.h"
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -25,12 +27,21 @@ struct ChannelPTZ {
 struct Registry {
     std::mutex mutex;
     std::map<std::pair<std::string, int>, ChannelPTZ> channels;
+    std::map<std::string, std::vector<int>> ptzChannels;   // devices that name their PTZ channels
 };
 
 Registry& Reg()
 {
     static Registry* r = new Registry;
     return *r;
+}
+
+bool IsPTZChannel(const std::string& serial, int channel)
+{
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    auto it = Reg().ptzChannels.find(serial);
+    return it == Reg().ptzChannels.end() ||
+           std::find(it->second.begin(), it->second.end(), channel) != it->second.end();
 }
 
 void Record(const char* name, const std::string& serial, int loginId, int channel, const std::string& args, bool ok,
@@ -76,8 +87,8 @@ bool Begin(const char* name, int loginId, int channel, const std::string& args, 
         std::lock_guard<std::mutex> lock(Engine::Instance().Lock());
         found = Engine::Instance().ChannelInfo(*ctx.device, channel, &chName, &online);
     }
-    if (!found || !online) {
-        err = found ? ORBNET_CHAN_ERRSTATUS : ORBNET_CHANNEL_ERROR;
+    if (!found || !online || !IsPTZChannel(*serial, channel)) {
+        err = !found ? ORBNET_CHANNEL_ERROR : !online ? ORBNET_CHAN_ERRSTATUS : ORBNET_NOSUPPORT;
         Record(name, *serial, loginId, channel, args, false, err);
         Fail(err);
         return false;
@@ -150,6 +161,28 @@ uint32_t Control(OrbNetSim::PTZState& s, uint32_t command, bool stop, int speed)
 }
 
 } // namespace
+
+void LoadPTZChannels(const std::string& json)
+{
+    std::map<std::string, std::vector<int>> named;
+    Json::Value root;
+    Json::CharReaderBuilder builder;
+    std::string errs;
+    std::istringstream in(json);
+    if (Json::parseFromStream(builder, in, &root, &errs) && root.isObject() && root["devices"].isArray()) {
+        for (const auto& d : root["devices"]) {
+            if (!d.isObject() || !d["serial"].isString() || !d["ptzChannels"].isArray())
+                continue;
+            std::vector<int>& list = named[d["serial"].asString()];
+            for (const auto& c : d["ptzChannels"])
+                if (c.isInt())
+                    list.push_back(c.asInt());
+        }
+    }
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    Reg().ptzChannels = std::move(named);
+}
+
 } // namespace OrbNetInternal
 
 using namespace OrbNetInternal;

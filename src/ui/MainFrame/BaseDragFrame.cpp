@@ -10,6 +10,7 @@
 #include "ui/MainFrame/ClientRestoreMgr.h"
 #include "ui/MainFrame/CustomEvent.h"
 #include "ui/MainFrame/StandInPages.h"
+#include "ui/MainFrame/StatusWidget.h"
 #include "ui/MainFrame/WindowTitle.h"
 #include "ui/Public/Common/UiUtility.h"
 #include "ui/Public/Dialogs/WarningDlg.h"
@@ -62,6 +63,16 @@ CBaseDragFrame::CBaseDragFrame(QWidget* pParent)
     pTopLayout->setContentsMargins(0, 0, 0, 0);
     m_pTabScene = new CTabScene(this);
     pTopLayout->addWidget(new CTabView(m_pTabScene, pTopFrame), 0, 0);
+    if (IsMainHost()) {
+        // Hidden, but its tick still raises the date and low-memory signals.
+        m_pStatus = new StatusWidget(pTopFrame);
+        m_pStatus->setFixedSize(186, 36);
+        m_pStatus->SetMainWindow(pParent);
+        connect(m_pStatus, &StatusWidget::SignalCurrentDateChange, this, &CBaseDragFrame::OnCurrentDateChange);
+        connect(m_pStatus, &StatusWidget::SignalMemNotEnough, this, &CBaseDragFrame::OnMemNotEnough);
+        pTopLayout->addWidget(m_pStatus, 0, 1);
+        m_pStatus->hide();
+    }
     pLayout->addWidget(pTopFrame, 1, 0);
 
     m_pStacked = new QStackedWidget(this);
@@ -246,7 +257,8 @@ void CBaseDragFrame::OnShowPage(int nType)
 
 void CBaseDragFrame::CloseDragFrame()
 {
-    // The status sampling stops here once the status bar exists.
+    if (m_pStatus)
+        m_pStatus->StopGetStatus();
 }
 
 void CBaseDragFrame::OnCurrentDateChange(const QDate& date)

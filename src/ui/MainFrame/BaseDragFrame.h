@@ -11,6 +11,7 @@
 class CTabScene;
 class CTabView;
 class CWindowTitle;
+class StatusWidget;
 class QStackedWidget;
 
 class CBaseDragFrame : public QFrame
@@ -28,6 +29,7 @@ public:
     CTabScene* TabScene() const { return m_pTabScene; }
     CWindowTitle* Title() const { return m_pTitle; }
     QStackedWidget* StackedArea() const { return m_pStacked; }
+    StatusWidget* Status() const { return m_pStatus; }
 
 signals:
     void SignalShowMaxAlarm();
@@ -61,4 +63,5 @@ private:
     CTabScene* m_pTabScene = nullptr;
     QStackedWidget* m_pStacked = nullptr;
     CWindowTitle* m_pTitle = nullptr;
+    StatusWidget* m_pStatus = nullptr;
 };

@@ -14,11 +14,13 @@
 #include "ui/MainFrame/BaseFrame.h"
 #include "ui/MainFrame/ClientRestoreMgr.h"
 #include "ui/MainFrame/CustomEvent.h"
+#include "ui/MainFrame/SnapShotDialog.h"
 #include "ui/MainFrame/StandInPages.h"
 #include "ui/Public/Common/ProgramPath.h"
 #include "ui/Public/Common/ScreenAdapter.h"
 #include "ui/Public/Dialogs/BaseDialog.h"
 #include "ui/Public/Dialogs/BusinessInterfaceMgr.h"
+#include "ui/Public/Dialogs/InformationDlg.h"
 
 namespace CorvaneUiForMac {
 
@@ -52,6 +54,7 @@ CMainWindow::CMainWindow(QWidget* pParent) : QMainWindow(pParent)
     pRegistry->SetMainWindow(this);
     setWindowTitle(qCorvane::GetWindowTitle());
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+    CSnapshotInfoWnd::SetViewerOpener(&SnapShotDialog::Open);
 
     auto* pCentral = new QWidget(this);
     m_pLayout = new QVBoxLayout(pCentral);

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSet>
+
+#include <utility>
 
 #include "module/Public/Singleton.h"
 #include "ui/MainFrame/BaseFrame.h"
@@ -94,6 +97,31 @@ public:
     void SaveState() { ++m_nSaveState; }
     int SaveStateCount() const { return m_nSaveState; }
 
+    // Control-keyboard operations on the pooled play windows; the stand-in
+    // records each call in order for the keyboard's tests.
+    struct CKeyboardCall
+    {
+        enum EKind { MoveSelect, PtzControl } eKind;
+        int nIndex;
+        int nArg1; // direction, or PTZ command
+        int nArg2; // flag (PTZ only)
+        int nArg3; // speed or preset number (PTZ only)
+        bool operator==(const CKeyboardCall& other) const
+        {
+            return eKind == other.eKind && nIndex == other.nIndex && nArg1 == other.nArg1 && nArg2 == other.nArg2 &&
+                   nArg3 == other.nArg3;
+        }
+    };
+    void MoveSelectPlayWndToNext(int nIndex, int nDirection)
+    {
+        m_listKeyboardCalls.append({CKeyboardCall::MoveSelect, nIndex, nDirection, 0, 0});
+    }
+    void SetPtzControl(int nIndex, int nCommand, int nFlag, int nSpeed)
+    {
+        m_listKeyboardCalls.append({CKeyboardCall::PtzControl, nIndex, nCommand, nFlag, nSpeed});
+    }
+    QList<CKeyboardCall> TakeKeyboardCalls() { return std::exchange(m_listKeyboardCalls, {}); }
+
 private:
     CMainViewContainer() = default;
     ~CMainViewContainer() = default;
@@ -106,4 +134,5 @@ private:
     QDate m_currentDate;
     int m_nMemNotEnough = 0;
     int m_nSaveState = 0;
+    QList<CKeyboardCall> m_listKeyboardCalls;
 };

@@ -11,19 +11,38 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSpacerItem>
 #include <QStyle>
 
+#include <ctime>
+#include <memory>
+
+#include "module/InfoMgr/LocalLogMgr/LocalLogMgr.h"
+#include "module/InfoMgr/UserMgr/SystemCfg.h"
+#include "module/InfoMgr/UserMgr/UserMgr.h"
+#include "module/PreviewEx/VoiceIntercom.h"
+#include "module/Public/Utility.h"
+#include "platform/orbnet/OrbNet.h"
+#include "ui/BusinessRelated/NoticeSink.h"
+#include "ui/BusinessRelated/OperationLog.h"
+#include "ui/MainFrame/AboutWnd.h"
+#include "ui/MainFrame/ClientConfigTransfer.h"
 #include "ui/MainFrame/CustomEvent.h"
+#include "ui/MainFrame/SnapShotDialog.h"
+#include "ui/Public/Common/TextCodec.h"
 #include "ui/Public/Common/ProgramPath.h"
 #include "ui/Public/Common/ScreenAdapter.h"
 #include "ui/Public/Common/UiUtility.h"
 #include "ui/Public/Controls/Buttons.h"
 #include "ui/Public/Dialogs/BusinessInterfaceMgr.h"
 #include "ui/Shell/ClientConfigMgr.h"
+#include "ui/UserMgr/UserLoginDialog.h"
 
 namespace {
 const ClientConfigMgr* g_pClientConfig = nullptr;
+bool g_bDeviceLogging = false;
+QPointer<SnapShotDialog> g_pSnapshotViewer;
 
 struct CMenuEntry
 {
@@ -81,6 +100,7 @@ CWindowTitle::CWindowTitle(QWidget* pTarget, bool bWithMenus)
         pLayout->addWidget(pBtn);
 
     connect(pCloseBtn, &QPushButton::clicked, this, &CWindowTitle::OnCloseWindow);
+    connect(pLockBtn, &QPushButton::clicked, this, &CWindowTitle::OnLockUser);
     connect(m_pMinimizeBtn, &QPushButton::clicked, this, &CWindowTitle::showSmall);
     if (m_bWithMenus) {
         connect(m_pFullSizeBtn, &QPushButton::clicked, this, &CWindowTitle::ChaneMaxSizeOrRestore);
@@ -314,7 +334,12 @@ void CWindowTitle::SelectMenu(QAction* pAction)
     if (!pAction)
         return;
     switch (pAction->data().toInt()) {
+    case 1: OnOpenSnapshotFile(); break;
     case 4: OnCloseWindow(); break;
+    case 257: OnLockUser(); break;
+    case 259: OnSwitchUser(); break;
+    case 262: OnImportConfigFile(); break;
+    case 263: OnExportConfigFile(); break;
     // The size actions run through their own triggered() connections.
     case 516: emit ShowPage(1); break;
     case 517: emit ShowPage(2); break;
@@ -327,11 +352,12 @@ void CWindowTitle::SelectMenu(QAction* pAction)
     case 770: emit ShowPage(9); break;
     case 772: emit ShowPage(10); break;
     case 771: emit ShowPage(11); break;
+    case 1027: OnAbout(); break;
     case 1028: OnOpenUserManual(); break;
     case 1029: OnOpenSourceSoftwareLicenses(); break;
     default:
-        // Viewers, lock and user switch, options, import and export, arming,
-        // the wizard and About arrive with their own dialogs.
+        // The video and log viewers, options, arming and the wizard arrive
+        // with their own dialogs.
         break;
     }
 }
@@ -362,4 +388,121 @@ void CWindowTitle::OnOpenSourceSoftwareLicenses()
 {
     QDesktopServices::openUrl(
         QUrl::fromLocalFile(qCorvane::GetTargetPathFile(QStringLiteral("Open Source Software Licenses"))));
+}
+
+void CWindowTitle::OnOpenSnapshotFile()
+{
+    if (!g_pSnapshotViewer)
+        g_pSnapshotViewer = new SnapShotDialog(this);
+    std::string strFolder;
+    if (Corvane::CSystemCfg* pCfg = Corvane::CSingleton<Corvane::CSystemCfgMgr>::Instance()->GetSystemCfg())
+        strFolder = pCfg->GetCaptureFile();
+    g_pSnapshotViewer->SetSnapFile(qCorvane::ConvertToUnicode(strFolder.c_str(), false));
+    g_pSnapshotViewer->show();
+}
+
+SnapShotDialog* CWindowTitle::SnapshotViewer()
+{
+    return g_pSnapshotViewer.data();
+}
+
+CBaseDialog* CWindowTitle::BuildAboutDialog(CWindowTitle* pTitle, const ClientConfigMgr* pConfig)
+{
+    auto* pDialog = new CBaseDialog(pTitle, false, true, true, false, true);
+    pDialog->SetTitle(tr("About"));
+    pDialog->SetShowCloseBtn(true);
+    int nHeight = 200;
+    if (QWidget* pContent = pDialog->GetSetUpUiWidget()) {
+        const int nVersionType = pConfig ? pConfig->GetIntValue(ClientConfigMgr::VersionType) : 0;
+        auto* pForm = new CorvaneUiForMac::Ui_pAboutWnd;
+        pForm->setupUi(pContent);
+        QObject::connect(pDialog, &QObject::destroyed, [pForm] { delete pForm; });
+        if (nVersionType == 1) {
+            pForm->m_pRightsLabel->hide();
+            nHeight = 180;
+        }
+        pForm->label_8->setText(qCorvane::GetSoftwareVersion());
+        pForm->label_6->setText(qCorvane::GetWindowTitle());
+        QObject::connect(pForm->m_pOkBtn, &QPushButton::clicked, pDialog, &QDialog::accept);
+        if (pTitle)
+            QObject::connect(pForm->label, &CDoubleClickLabel::SignalDoubleClicked, pTitle,
+                             &CWindowTitle::OnDoubleClickedAboutLogo);
+        else
+            QObject::connect(pForm->label, &CDoubleClickLabel::SignalDoubleClicked, [] { ToggleDeviceLogging(); });
+    }
+    pDialog->resize(520, nHeight);
+    return pDialog;
+}
+
+void CWindowTitle::OnAbout()
+{
+    std::unique_ptr<CBaseDialog> pDialog(BuildAboutDialog(this, g_pClientConfig));
+    pDialog->exec();
+}
+
+void CWindowTitle::OnDoubleClickedAboutLogo()
+{
+    ToggleDeviceLogging();
+}
+
+bool CWindowTitle::DeviceLoggingOn()
+{
+    return g_bDeviceLogging;
+}
+
+int CWindowTitle::ToggleDeviceLogging()
+{
+    // Full device logging fills the disk and shows the devices' traffic:
+    // only a super user may turn it on or off, and it is recorded.
+    Corvane::tagUserData user;
+    const Corvane::CUserMgr* pUsers = Corvane::CSingleton<Corvane::CUserMgr>::Instance();
+    if (!pUsers || !pUsers->GetCurrentUserData(user) || user.Level != Corvane::tagUserData::SuperAdmin)
+        return -1;
+    g_bDeviceLogging = !g_bDeviceLogging;
+    const std::string strFolder = Corvane::GetCurExeDir() + "log/orbnetsdk/";
+    Corvane::MakeFullPathDir(strFolder.c_str());
+    const int nLevel = g_bDeviceLogging ? 3 : 0;
+    ORBNET_SetLogToFile(nLevel, strFolder.c_str(), 1);
+    if (Corvane::CLocalLogMgr* pLogs = Corvane::CSingleton<Corvane::CLocalLogMgr>::Instance())
+        pLogs->AddOperationLog(
+            0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, static_cast<long>(time(nullptr)),
+            Corvane::tagOperationLog::SaveLocalParameters,
+            qCorvane::ConvertFromUnicodeQString(g_bDeviceLogging ? tr("Device library file logging on")
+                                                                 : tr("Device library file logging off"),
+                                                false),
+            user.LSH, false, 0xFFFFFFFFu, false, 0xFFFFFFFFu);
+    return nLevel;
+}
+
+void CWindowTitle::OnImportConfigFile()
+{
+    ClientConfigTransfer::ImportConfigFile(this);
+}
+
+void CWindowTitle::OnExportConfigFile()
+{
+    ClientConfigTransfer::ExportConfigFile(this);
+}
+
+void CWindowTitle::OnLockUser()
+{
+    CUserLoginDialog dialog(CUserLoginDialog::LockUser, this);
+    dialog.exec();
+}
+
+void CWindowTitle::OnSwitchUser()
+{
+    Corvane::CStreamVoiceIntercom* pVoice = Corvane::CSingleton<Corvane::CStreamVoiceIntercom>::Instance();
+    Corvane::CBroadcastCtrl* pBroadcast = Corvane::CSingleton<Corvane::CBroadcastCtrl>::Instance();
+    if ((pVoice && pVoice->IsAnyVoice()) || (pBroadcast && pBroadcast->IsBroadcasting())) {
+        qCorvane::NoticeOnly(
+            QObject::tr("Some device is proceeding voice talk broadcast or voice talk, please stop first."), this);
+        return;
+    }
+    CUserLoginDialog dialog(CUserLoginDialog::SwitchUser, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // Nothing the previous user opened stays open.
+    if (SnapShotDialog* pViewer = findChild<SnapShotDialog*>())
+        pViewer->close();
 }

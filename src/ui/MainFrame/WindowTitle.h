@@ -11,6 +11,7 @@ class CPushButton;
 class QAction;
 class QMenu;
 class QMenuBar;
+class SnapShotDialog;
 
 class CWindowTitle : public CTitleWidget, public CWidgetSizeFactory
 {
@@ -33,6 +34,17 @@ public:
     // when "Translator" is present and not 0, else " User Manual.pdf".
     static QString UserManualName(const ClientConfigMgr* pConfig);
 
+    // The About window, built but not yet run: 520 wide, 180 high when
+    // "VersionType" is 1 (rights line hidden), else 200.
+    static CBaseDialog* BuildAboutDialog(CWindowTitle* pTitle, const ClientConfigMgr* pConfig);
+    // The hidden switch of the device library's file logging: only a super
+    // user may turn it, and each turn is written to the operation log.
+    // Returns the level asked of the library (3 on, 0 off), -1 when refused.
+    static int ToggleDeviceLogging();
+    static bool DeviceLoggingOn();
+    // The one snapshot viewer of the process; null while none is open.
+    static SnapShotDialog* SnapshotViewer();
+
 signals:
     void ShowPage(int nType);
 
@@ -48,6 +60,13 @@ public slots:
     void SelectMenu(QAction* pAction);
     void OnOpenUserManual();
     void OnOpenSourceSoftwareLicenses();
+    void OnOpenSnapshotFile();
+    void OnAbout();
+    void OnDoubleClickedAboutLogo();
+    void OnLockUser();
+    void OnSwitchUser();
+    void OnImportConfigFile();
+    void OnExportConfigFile();
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;

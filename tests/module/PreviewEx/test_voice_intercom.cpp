@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -181,4 +183,46 @@ TEST_F(VoiceTest, BroadcastStartsOnceAndLogsMembersIn)
     EXPECT_FALSE(OrbNetSim::BroadcastRunning());
     EXPECT_EQ(-1, b.BroadcastAddDevice(ResourceSite::Device(m_uLobby), 1));
     EXPECT_EQ(CErrorMgr::CreateErrorCode(8, 1, ORBNET_OPERATION_FAILED), b.GetLastErrorCode());
+}
+
+namespace {
+
+// On each talk notification, asks the device for a change that needs its
+// channel lock exclusively, and waits for it a bounded time.
+class WriterDuringNotify : public CObserver {
+public:
+    explicit WriterDuringNotify(const CHandle<CDevice>& hDevice) : m_hDevice(hDevice)
+    {
+        RegisterWith(CVoiceIntercom::Instance());
+    }
+    void Update() override
+    {
+        if (CVoiceIntercom::Instance()->GetState() != CVoiceIntercom::StateTalkStarted)
+            return;
+        m_bVoice = m_hDevice->IsVoice();
+        m_writer = std::async(std::launch::async, [this] { return m_hDevice->SetOfflineChannels(0, 0); });
+        m_bWriterDone = m_writer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+    CHandle<CDevice> m_hDevice;
+    std::future<bool> m_writer;
+    bool m_bVoice = false;
+    bool m_bWriterDone = false;
+};
+
+} // namespace
+
+TEST_F(VoiceTest, DeviceStartNotifiesWithoutHoldingItsChannels)
+{
+    CHandle<CDevice> hLobby = ResourceSite::Device(m_uLobby);
+    WriterDuringNotify observer(hLobby);
+    ASSERT_TRUE(hLobby->StartVoice());
+    // A writer on the device's channels is not held up by the notification
+    // (with the lock held a waiting writer would block the observer's own
+    // read of the device for good).
+    EXPECT_TRUE(observer.m_bVoice);
+    EXPECT_TRUE(observer.m_bWriterDone);
+    ASSERT_TRUE(observer.m_writer.valid());
+    EXPECT_FALSE(observer.m_writer.get());   // refused: the device is logged in
+    hLobby->StopVoice();
+    EXPECT_FALSE(CVoiceIntercom::Instance()->IsTalking());
 }

@@ -79,6 +79,28 @@ TEST(OrbNetInit, LogFilesFollowTheLevel)
     EXPECT_FALSE(ORBNET_SetLogToFile(4, netDir.c_str(), 1));
 }
 
+// Full logging may be switched on from the client; no level may ever put
+// a login's password into the file.
+TEST_F(OrbNetTest, LogFileNeverHoldsPasswords)
+{
+    TempDir dir;
+    const std::string netDir = dir.path() + "/log/orbnetsdk";
+    ASSERT_TRUE(ORBNET_SetLogToFile(3, netDir.c_str(), 1));
+    const int id = Login("192.0.2.10", 8000, "secret1");
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(-1, Login("192.0.2.10", 8000, "Wrong-Pa55"));
+    EXPECT_EQ(-1, Login("192.0.2.99", 8000, "Unreach-Pa55"));
+    EXPECT_TRUE(ORBNET_Logout_V30(id));
+    ASSERT_TRUE(ORBNET_SetLogToFile(0, netDir.c_str(), 1));
+
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(netDir))
+        text += TestSupport::ReadFile(e.path().string());
+    EXPECT_NE(std::string::npos, text.find("login")) << "the successful login is logged";
+    for (const char* password : {"secret1", "Wrong-Pa55", "Unreach-Pa55"})
+        EXPECT_EQ(std::string::npos, text.find(password)) << password;
+}
+
 TEST_F(OrbNetTest, LoginFillsTheDeviceInformation)
 {
     ORBNET_DEVICEINFO_V30 info;

@@ -552,9 +552,11 @@ bool CDevice::GetWorkState(ORBNET_CHANNELSTATE_V30& struState, const CHandle<CCh
 
 bool CDevice::StartVoice() const
 {
-    std::shared_lock<std::shared_mutex> lock(m_channelLock);
+    // The talk notifies its observers, who may come back to this device:
+    // no lock of the device is held across the call.
+    const int lUserID = m_lUserID.load();
     CVoiceIntercom* pVoice = CSingleton<CVoiceIntercom>::Instance();
-    if (StartVoiceOf(pVoice, m_lUserID.load(), 0))
+    if (StartVoiceOf(pVoice, lUserID, 0))
         return true;
     SetLastErrorCode(pVoice->GetLastErrorCode() != 0 ? pVoice->GetLastErrorCode()
                                                      : CErrorMgr::CreateErrorCode(10, 1, ORBNET_NOSUPPORT));
@@ -563,7 +565,6 @@ bool CDevice::StartVoice() const
 
 void CDevice::StopVoice() const
 {
-    std::shared_lock<std::shared_mutex> lock(m_channelLock);
     CSingleton<CVoiceIntercom>::Instance()->StopVoice(m_lUserID.load(), false);
 }
 
