@@ -270,6 +270,13 @@ def small_controls():
     on.shape(box, ACCENT)
     on.shape(lines([(3, 6.5, 5.5, 9), (5.5, 9, 10, 4)], 1.6), (255, 255, 255, 255))
     on.save("public/CheckBox/checked.png")
+    for name, dot in (("unchecked.png", None), ("checked.png", ACCENT_LIGHT)):
+        radio = Image(13, 13)
+        radio.shape(circ(6.5, 6.5, 6.2), EDGE if dot is None else ACCENT)
+        radio.shape(circ(6.5, 6.5, 5.0), (30, 31, 35, 255))
+        if dot:
+            radio.shape(circ(6.5, 6.5, 2.8), dot)
+        radio.save("public/RadioButton/" + name)
 
 
 def search_parts():
@@ -708,6 +715,12 @@ def tab_parts():
         unselect.rect(0, y, 8, y + 1, mix((44, 46, 52), (34, 36, 40), y / 38.0))
     unselect.rect(0, 0, 8, 1, (60, 63, 70, 255))
     unselect.save("Tab/TabUnselect.png")
+    # The status frame beside the tabs: 15-pixel border slices around a
+    # stretched middle.
+    status = Image(36, 36)
+    status.shape(round_rect(0.5, 0.5, 35.5, 35.5, 6), EDGE)
+    status.shape(round_rect(1.5, 1.5, 34.5, 34.5, 5), lambda y: mix((40, 42, 47), (28, 29, 33), y / 35.0))
+    status.save("Tab/StatusBk.png")
     detail = Image(13, 13)
     detail.shape(lines([(3, 5, 6.5, 8.5), (6.5, 8.5, 10, 5)], 1.8), TEXT)
     detail.save("Tab/DetailBtn.png")
