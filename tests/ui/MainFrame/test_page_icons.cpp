@@ -20,7 +20,8 @@ private slots:
     void everyPageHasItsPictures()
     {
         QStringList missing;
-        for (const FieldInfo* pRow = struView_Fields; pRow->nType != -1; ++pRow) {
+        for (const FieldInfo* pRow = struView_Fields; pRow->nType != -1; ++pRow)
+        {
             QStringList paths{QStringLiteral(":/images/ControlPanel/") + QLatin1String(pRow->pszItemIcon),
                               CViewStoregeManager::Instance()->GetTabIconByType(pRow->nType)};
             const QString strHover = QString::fromLatin1(pRow->pszItemHoverIcon).trimmed();
@@ -42,7 +43,8 @@ private slots:
         QStringList bare;
         int nEntries = 0;
         for (QAction* pMenuAction : pBar->actions())
-            for (QAction* pAction : pMenuAction->menu()->actions()) {
+            for (QAction* pAction : pMenuAction->menu()->actions())
+            {
                 const int nId = pAction->data().toInt();
                 if (pAction->isSeparator() || (nId >= 513 && nId <= 515))
                     continue;

@@ -9,7 +9,8 @@
 
 #include "ui/Public/Controls/UiResources.h"
 
-namespace {
+namespace
+{
 
 // Resource paths to a picture: ":/images/..." or ":images/...", up to the
 // closing quote or parenthesis of the literal or url().
@@ -30,7 +31,8 @@ QStringList MissingIn(const QString& strFile)
     QStringList missing;
     for (const QString& strPath : PicturePaths(QString::fromUtf8(file.readAll())))
         if (!QFile::exists(strPath))
-            missing << QDir(QStringLiteral(CORVANE_SOURCE_DIR)).relativeFilePath(strFile) + QStringLiteral(": ") + strPath;
+            missing << QDir(QStringLiteral(CORVANE_SOURCE_DIR)).relativeFilePath(strFile) + QStringLiteral(": ") +
+                           strPath;
     return missing;
 }
 
@@ -55,7 +57,8 @@ private slots:
         int nFiles = 0;
         QDirIterator it(QStringLiteral(CORVANE_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
+        while (it.hasNext())
+        {
             missing << MissingIn(it.next());
             ++nFiles;
         }
