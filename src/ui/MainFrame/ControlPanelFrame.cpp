@@ -11,6 +11,13 @@
 #include "ui/Public/Controls/ListWidget.h"
 #include "ui/Public/Dialogs/WarningDlg.h"
 
+namespace {
+// The page sits on the client's dark panel colour; the entry under the
+// pointer gets a lighter slate behind its icon.
+const QColor kListColour(43, 45, 50);
+const QColor kEnteredColour(58, 62, 70);
+} // namespace
+
 namespace CorvaneUiForMac {
 
 namespace {
@@ -38,7 +45,7 @@ void Ui_pControlPanelClass::setupUi(QWidget* pWidget)
         pWidget->setObjectName(QStringLiteral("CorvaneUiForMac__pControlPanelClass"));
     pWidget->resize(714, 704);
     pWidget->setStyleSheet(QStringLiteral(
-        "QWidget#CorvaneUiForMac__pControlPanelClass,QListWidget{background-color: rgb(204, 204, 204);}"));
+        "QWidget#CorvaneUiForMac__pControlPanelClass,QListWidget{background-color: rgb(43, 45, 50);}"));
     gridLayout = new QGridLayout(pWidget);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setContentsMargins(40, 40, 40, 40);
@@ -64,7 +71,7 @@ void Ui_pControlPanelClass::setupUi(QWidget* pWidget)
     pTipLabel->setMinimumSize(QSize(0, 70));
     pTipLabel->setMaximumSize(QSize(984, 70));
     pTipLabel->setStyleSheet(QStringLiteral(
-        "border-width : 4px; \nborder-radius : 4px;\nbackground-color: rgb(216, 215, 214);\npadding : 4px;"));
+        "border-width : 4px; \nborder-radius : 4px;\nbackground-color: rgb(34, 36, 40);\npadding : 4px;"));
     gridLayout->addWidget(pTipLabel, 2, 0);
     retranslateUi(pWidget);
 }
@@ -180,7 +187,7 @@ QString CControlPanelFrame::TipHtml(const QStringList& listLines)
             continue;
         strHtml += QStringLiteral("<p style=\" margin-top:12px; margin-bottom:12px; margin-left:0px; "
                                   "margin-right:0px; -qt-block-indent:0; text-indent:0px;\"><span style=\" "
-                                  "font-size:13pt; font-weight:600; color:#467735;\">") +
+                                  "font-size:13pt; font-weight:600; color:#6aa8f2;\">") +
                    listLines[i].toHtmlEscaped() + QStringLiteral("</span></p>\n");
     }
     return strHtml + QStringLiteral("</body></html>");
@@ -189,11 +196,11 @@ QString CControlPanelFrame::TipHtml(const QStringList& listLines)
 void CControlPanelFrame::OnItemEntered(QListWidgetItem* pItem)
 {
     if (m_pLastItem)
-        m_pLastItem->setBackground(QColor(204, 204, 204));
+        m_pLastItem->setBackground(kListColour);
     m_pLastItem = pItem;
     if (!pItem)
         return;
-    pItem->setBackground(QColor(171, 171, 171));
+    pItem->setBackground(kEnteredColour);
     ui.pTipLabel->setTextFormat(Qt::RichText);
     ui.pTipLabel->setText(TipHtml(DescriptionOf(pItem->data(Qt::UserRole).toInt())));
 }
@@ -201,5 +208,5 @@ void CControlPanelFrame::OnItemEntered(QListWidgetItem* pItem)
 void CControlPanelFrame::OnLeveWidget()
 {
     if (m_pLastItem)
-        m_pLastItem->setBackground(QColor(171, 171, 171));
+        m_pLastItem->setBackground(kEnteredColour);
 }

@@ -175,10 +175,10 @@ private slots:
         QVERIFY(pTip->text().contains(QStringLiteral("Playback: Search and play back remote record files")));
         panel.OnItemEntered(pConfig->item(0)); // Camera Config
         QCOMPARE(pTip->text().count(QStringLiteral("<p ")), 2);
-        QCOMPARE(pOperation->item(3)->background().color(), QColor(204, 204, 204));
-        QCOMPARE(pConfig->item(0)->background().color(), QColor(171, 171, 171));
+        QCOMPARE(pOperation->item(3)->background().color(), QColor(43, 45, 50));
+        QCOMPARE(pConfig->item(0)->background().color(), QColor(58, 62, 70));
         panel.OnLeveWidget();
-        QCOMPARE(pConfig->item(0)->background().color(), QColor(171, 171, 171));
+        QCOMPARE(pConfig->item(0)->background().color(), QColor(58, 62, 70));
         QVERIFY(pTip->text().contains(QStringLiteral("Camera Config")));
     }
 
