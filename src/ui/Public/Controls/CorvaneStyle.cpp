@@ -28,6 +28,14 @@ int CCorvaneStyle::pixelMetric(PixelMetric metric, const QStyleOption* pOption, 
     }
 }
 
+int CCorvaneStyle::styleHint(StyleHint hint, const QStyleOption* pOption, const QWidget* pWidget,
+                             QStyleHintReturn* pReturnData) const
+{
+    if (hint == SH_EtchDisabledText)
+        return 0;
+    return QProxyStyle::styleHint(hint, pOption, pWidget, pReturnData);
+}
+
 QSize CCorvaneStyle::sizeFromContents(ContentsType type, const QStyleOption* pOption, const QSize& size,
                                       const QWidget* pWidget) const
 {

@@ -22,6 +22,10 @@ public:
                          const QWidget* pWidget = nullptr) const override;
     int pixelMetric(PixelMetric metric, const QStyleOption* pOption = nullptr,
                     const QWidget* pWidget = nullptr) const override;
+    // Disabled text is drawn once, in the palette's disabled colour: the
+    // etched white shadow of the Windows look doubles it on dark panels.
+    int styleHint(StyleHint hint, const QStyleOption* pOption = nullptr, const QWidget* pWidget = nullptr,
+                  QStyleHintReturn* pReturnData = nullptr) const override;
     QSize sizeFromContents(ContentsType type, const QStyleOption* pOption, const QSize& size,
                            const QWidget* pWidget = nullptr) const override;
 
