@@ -12,7 +12,7 @@ PACKAGES=(
   libboost-dev libboost-thread-dev libboost-date-time-dev libjsoncpp-dev libpugixml-dev libzip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
-  xvfb xauth x11-apps xdotool imagemagick fonts-wqy-microhei
+  xvfb xauth x11-apps xdotool imagemagick fonts-wqy-microhei fonts-liberation2
   libcurl4-openssl-dev python3-aiosmtpd
 )
 
