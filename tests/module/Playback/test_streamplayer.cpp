@@ -325,8 +325,10 @@ TEST_F(StreamPlayerTest, MixedPlayerMovesAcrossSourcesToTheEnd)
     StateLog log(&player);
     ASSERT_TRUE(player.SetParams(MixParam(m_login)));
     ASSERT_TRUE(player.SetPlaybackFiles({d1.get()}, {n1.get()}));
+    OrbNetSim::SetPlaybackRate(1); // the device file still plays when looked at
     ASSERT_TRUE(player.StartPlayback(m_t0));
     EXPECT_FALSE(player.IsPlayingNVR());
+    OrbNetSim::SetPlaybackRate(100);
     player.SetSpeedTo(3);
     ASSERT_TRUE(WaitFor([&] { return log.Has(6); }));
     auto states = log.Get();
