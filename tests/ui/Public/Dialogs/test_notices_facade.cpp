@@ -1,3 +1,5 @@
+#include <atomic>
+
 #include <QMutex>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -205,8 +207,17 @@ private slots:
         pWorker->start();
         QVERIFY(pWorker->wait(5000));
         // The event-list entry was added on the worker; no widget work yet.
-        QCOMPARE(m_log.texts, QStringList{QStringLiteral("From worker")});
-        QCOMPARE(m_log.threads.value(0), pWorker);
+        // Read under the log's lock: QThread::wait() is no ordering that the
+        // thread sanitizer can see.
+        QStringList texts;
+        QThread* pLogged = nullptr;
+        {
+            QMutexLocker lock(&m_log.mutex);
+            texts = m_log.texts;
+            pLogged = m_log.threads.value(0);
+        }
+        QCOMPARE(texts, QStringList{QStringLiteral("From worker")});
+        QCOMPARE(pLogged, pWorker);
         QVERIFY(!CInformationDlg::Instance());
         // A widget destroyed before the queued call runs counts as none.
         delete gone.data();
@@ -221,7 +232,7 @@ private slots:
 
     void messageBoxFromWorkerDoesNotWait()
     {
-        bool bReturned = false;
+        std::atomic<bool> bReturned{false}; // QThread::wait() orders nothing the sanitizer sees
         QThread* pWorker = QThread::create([&]() {
             m_pMgr->ShowMessageInfo(QStringLiteral("Information"), QStringLiteral("From worker"), nullptr);
             bReturned = true;
