@@ -1,6 +1,6 @@
 #include <atomic>
+#include <mutex>
 
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QThread>
@@ -16,7 +16,7 @@ namespace {
 // Event-list entries as the event model would receive them.
 struct CEventLog
 {
-    QMutex mutex;
+    std::mutex mutex; // not QMutex: its futexes are invisible to the thread sanitizer
     QStringList texts;
     QList<QThread*> threads;
 };
@@ -38,14 +38,14 @@ private slots:
         m_pMgr = new CBusinessInterfaceMgr(qApp);
         CBusinessInterfaceMgr::m_sInstance = m_pMgr;
         qCorvane::SetEventListTarget([this](const QString& strText, const QDateTime&) {
-            QMutexLocker lock(&m_log.mutex);
+            std::lock_guard<std::mutex> lock(m_log.mutex);
             m_log.texts << strText;
             m_log.threads << QThread::currentThread();
         });
     }
     void init()
     {
-        QMutexLocker lock(&m_log.mutex);
+        std::lock_guard<std::mutex> lock(m_log.mutex);
         m_log.texts.clear();
         m_log.threads.clear();
         QCursor::setPos(-500, -500);
@@ -207,12 +207,12 @@ private slots:
         pWorker->start();
         QVERIFY(pWorker->wait(5000));
         // The event-list entry was added on the worker; no widget work yet.
-        // Read under the log's lock: QThread::wait() is no ordering that the
+        // Read under the log's lock: QThread::wait() orders nothing that the
         // thread sanitizer can see.
         QStringList texts;
         QThread* pLogged = nullptr;
         {
-            QMutexLocker lock(&m_log.mutex);
+            std::lock_guard<std::mutex> lock(m_log.mutex);
             texts = m_log.texts;
             pLogged = m_log.threads.value(0);
         }
