@@ -24,16 +24,9 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Tests of the engines merged last that ThreadSanitizer still reports on
-# (data races in the downloader's thread, the stream player and the sessions
-# that play through them, the preview and
-# shared-connection tests, the work-state save, the live window test). Kept out
-# of the ThreadSanitizer run only until they are fixed: empty this list then.
-PENDING_TSAN_TESTS='^(DownloaderTest\.|StreamPlayerTest\.|PlaybackRemoteTest\.|SyncTest\.|PlaybackEventTest\.|PreviewTest\.|RealStreamTest\.|WorkStateTest\.|platform_lumora_test_lumora_view_xvfb$)'
-
-# run <name> <build folder> <sanitizers> [tests to leave out]
+# run <name> <build folder> <sanitizers>
 run() {
-  local name="$1" dir="$2" sanitize="$3" exclude="${4:-}"
+  local name="$1" dir="$2" sanitize="$3"
   local start=$SECONDS
   echo "sanitize: $name: building in $dir"
   # -O1 keeps the instrumented tests quick while the stacks stay readable.
@@ -43,7 +36,6 @@ run() {
   cmake --build "$dir" -j "$JOBS"
   local built=$SECONDS
   local args=(--test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 600)
-  [ -z "$exclude" ] || args+=(-E "$exclude")
   local rc=0
   ctest "${args[@]}" || rc=$?
   # A report that a test tolerated (a child process it expected to fail)
@@ -66,7 +58,7 @@ steps=("$@")
 for step in "${steps[@]}"; do
   case "$step" in
     asan) run "AddressSanitizer+UndefinedBehaviorSanitizer" build-asan address,undefined ;;
-    tsan) run "ThreadSanitizer" build-tsan thread "$PENDING_TSAN_TESTS" ;;
+    tsan) run "ThreadSanitizer" build-tsan thread ;;
     *) echo "usage: sanitize.sh [asan|tsan]..." >&2; exit 2 ;;
   esac
 done

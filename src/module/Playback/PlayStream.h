@@ -132,7 +132,8 @@ private:
     void* m_hWnd = nullptr;
     std::atomic<bool> m_bNonBlocking{false};
     bool m_bRealTime = true;
-    bool m_bPaused = false;
+    // Read by the thread that feeds a live stream.
+    std::atomic<bool> m_bPaused{false};
     bool m_bFrameStep = false;
     int m_iSpeed = 0;
     uint32_t m_uiThrowB = 0;

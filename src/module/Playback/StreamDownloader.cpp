@@ -134,6 +134,8 @@ bool CStreamDownloader::Download(const CPlaybackFile::FileList& files, const std
         m_files = files;
         m_resumeIndexes = resumeIndexes;
         m_resumeKeys = resumeKeys;
+        // Set before the thread starts: its first pass reads the mode.
+        m_bByTime = false;
         m_iLastIndex = -1;
         m_iCurIndex = 0;
         m_ullDownloaded = 0;
@@ -157,7 +159,6 @@ bool CStreamDownloader::Download(const CPlaybackFile::FileList& files, const std
     BeginThread();
     Notify(StateFileStarted);
     Notify(StateStarted);
-    m_bByTime = false;
     return true;
 }
 
@@ -177,6 +178,7 @@ bool CStreamDownloader::DownloadByTime(const CPlaybackFile::FileList& files, int
         m_resumeKeys.clear();
         m_iSpanBegin = begin;
         m_iSpanEnd = end;
+        m_bByTime = true;
         m_iLastIndex = -1;
         m_iCurIndex = 0;
         m_ullDownloaded = 0;
@@ -214,7 +216,6 @@ bool CStreamDownloader::DownloadByTime(const CPlaybackFile::FileList& files, int
         return false;
     BeginThread();
     Notify(StateStarted);
-    m_bByTime = true;
     return true;
 }
 

@@ -46,6 +46,9 @@ CStreamPlayer::CStreamPlayer(bool registerFiles) : m_bRegisterFiles(registerFile
 
 CStreamPlayer::~CStreamPlayer()
 {
+    // A watch thread that ended by itself (the end of the files) may still be
+    // on its way out: wait for it before the members go.
+    EndThread();
     StopPlayback(true);
     UnregisterWith(&m_player);
     {
@@ -619,7 +622,9 @@ void CStreamPlayer::Update()
 
 CMixStreamPlayerEx::~CMixStreamPlayerEx()
 {
-    // The watch thread runs this class's Run: end it before the members go.
+    // The watch thread runs this class's Run: end it before the members go,
+    // also when it ended by itself and the playback is no longer running.
+    EndThread();
     StopPlayback(true);
 }
 

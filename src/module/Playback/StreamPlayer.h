@@ -237,7 +237,7 @@ protected:
     CPlaybackFile::FileList m_nvrFiles;
     std::atomic<int32_t> m_iNVRIndex{-1};
     bool m_bNVRFirst = false;
-    bool m_bPlayingNVR = false;
+    std::atomic<bool> m_bPlayingNVR{false}; // set by the watch thread, read by any
 };
 
 } // namespace Corvane

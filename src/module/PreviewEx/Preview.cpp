@@ -314,7 +314,11 @@ void CBasePreview::Update()
         if (m_stream.GetState() == CObservableCRealStream::StateConnected) {
             NotifyState(Connected);
         } else if (m_stream.GetState() == CObservableCRealStream::StateConnectFailed) {
-            SetLastErrorCode(CErrorMgr::MAIN_PREVIEW, static_cast<uint32_t>(m_stream.GetSubModule()),
+            // The notified reason, not the wrapper's locking getter of the same
+            // name: this runs on the connection thread, and a join holds the
+            // wrapper's mutex while it waits on that thread's observer list.
+            SetLastErrorCode(CErrorMgr::MAIN_PREVIEW,
+                             static_cast<uint32_t>(m_stream.CObservableCRealStream::GetSubModule()),
                              static_cast<uint32_t>(m_stream.GetErrorCode()));
             NotifyState(ConnectFailed);
         }

@@ -124,11 +124,14 @@ void CPreviewWorkState::DelPreviewWorkState()
 {
     std::vector<unsigned int> streams;
     {
-        std::lock_guard<Kivo_Mutex> lock(m_mutex);
-        for (const StreamWorkState& s : m_streams)
-            streams.push_back(s.uStreamLSH);
-        m_streams.clear();
-        m_groups.clear();
+        std::lock_guard<Kivo_Mutex> write(m_writeMutex);
+        {
+            std::lock_guard<Kivo_Mutex> lock(m_mutex);
+            for (const StreamWorkState& s : m_streams)
+                streams.push_back(s.uStreamLSH);
+            m_streams.clear();
+            m_groups.clear();
+        }
         CPrevWorkStateProcess::DeleteStreamState();
         CPrevWorkStateProcess::DeleteGroupState();
     }
@@ -172,24 +175,18 @@ void CPreviewWorkState::ClearStreamsByGroup(unsigned int uGroupLSH)
 
 bool CPreviewWorkState::Save()
 {
+    // The rows follow one copy, taken before the transaction: the database
+    // mutex is innermost. The write mutex keeps a clear's rows from being
+    // overwritten by an older copy.
+    std::lock_guard<Kivo_Mutex> write(m_writeMutex);
     std::string strParam;
-    {
-        std::lock_guard<Kivo_Mutex> lock(m_mutex);
-        strParam = m_strParam;
-    }
-    // The guard rolls back on every failure, a thrown one included, so the
-    // shared connection is never left inside the transaction.
-    CTransactionGuard trans;
-    bool bOk = trans.IsActive();
-    bOk = bOk && CPrevWorkStateProcess::DeleteStreamState();
-    bOk = bOk && CPrevWorkStateProcess::DeleteGroupState();
-    bOk = bOk && CPrevWorkStateProcess::UpdatePrevState(strParam);
     std::vector<unsigned int> vecStreams;
     std::vector<int> vecWindows;
     std::vector<unsigned int> vecGroups;
     std::vector<std::vector<int>> vecValues;
     {
         std::lock_guard<Kivo_Mutex> lock(m_mutex);
+        strParam = m_strParam;
         for (const StreamWorkState& s : m_streams) {
             vecStreams.push_back(s.uStreamLSH);
             vecWindows.push_back(s.iWindow);
@@ -199,6 +196,13 @@ bool CPreviewWorkState::Save()
             vecValues.push_back(g.vecValues);
         }
     }
+    // The guard rolls back on every failure, a thrown one included, so the
+    // shared connection is never left inside the transaction.
+    CTransactionGuard trans;
+    bool bOk = trans.IsActive();
+    bOk = bOk && CPrevWorkStateProcess::DeleteStreamState();
+    bOk = bOk && CPrevWorkStateProcess::DeleteGroupState();
+    bOk = bOk && CPrevWorkStateProcess::UpdatePrevState(strParam);
     bOk = bOk && CPrevWorkStateProcess::InsertStreamState(vecStreams, vecWindows);
     bOk = bOk && CPrevWorkStateProcess::InsertGroupState(vecGroups, vecValues);
     if (!bOk) {

@@ -49,7 +49,8 @@ public:
     std::string GetParam();
 
 private:
-    Kivo_Mutex m_mutex;
+    Kivo_Mutex m_writeMutex; // orders the writers of the rows; outer to m_mutex
+    Kivo_Mutex m_mutex;      // guards the copy below only
     std::vector<StreamWorkState> m_streams;
     std::vector<GroupWorkState> m_groups;
     std::string m_strParam;

@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 
+#include <atomic>
 #include <exception>
 #include <list>
 #include <string>
@@ -157,19 +158,19 @@ private:
 class CSimpleErrorCode
 {
 public:
-    CSimpleErrorCode() : m_nLastErrorSource(0), m_nLastErrorDetail(0) {}
+    CSimpleErrorCode() : m_ullLastError(0) {}
 
+    // One word for the pair: an engine's own thread sets it while callers on
+    // other threads read it, and a reader never sees half of an update.
     void SetLastErrorCode(uint32_t subModule, uint32_t detail) const
     {
-        m_nLastErrorSource = subModule;
-        m_nLastErrorDetail = detail;
+        m_ullLastError = (static_cast<uint64_t>(subModule) << 32) | detail;
     }
-    uint32_t GetLastErrorSource() const { return m_nLastErrorSource; }
-    uint32_t GetLastErrorDetail() const { return m_nLastErrorDetail; }
+    uint32_t GetLastErrorSource() const { return static_cast<uint32_t>(m_ullLastError.load() >> 32); }
+    uint32_t GetLastErrorDetail() const { return static_cast<uint32_t>(m_ullLastError.load() & 0xFFFFFFFFu); }
 
 private:
-    mutable uint32_t m_nLastErrorSource;
-    mutable uint32_t m_nLastErrorDetail;
+    mutable std::atomic<uint64_t> m_ullLastError;
 };
 
 } // namespace Corvane

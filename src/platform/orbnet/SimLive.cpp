@@ -268,11 +268,16 @@ int Start(const char* name, bool zero, int loginId, const ORBNET_CLIENTINFO* inf
     {
         std::lock_guard<std::mutex> lock(Reg().mutex);
         s->handle = Reg().next++;
+    }
+    // Journaled before the first block can arrive: whoever sees the data
+    // also finds the call.
+    args << " streamType=" << streamType << " handle=" << s->handle;
+    Record(name, serial, loginId, channel, args.str(), true, 0);
+    {
+        std::lock_guard<std::mutex> lock(Reg().mutex);
         Reg().streams[s->handle] = s;
         s->thread = std::thread(Run, s);
     }
-    args << " streamType=" << streamType << " handle=" << s->handle;
-    Record(name, serial, loginId, channel, args.str(), true, 0);
     Succeed();
     return s->handle;
 }

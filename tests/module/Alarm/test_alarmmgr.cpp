@@ -226,8 +226,12 @@ TEST_F(AlarmMgrTest, LinkBreakThenTheLoginPassReArmsThroughTheGuard)
 
     // The device goes away: the link-break report logs it out and the
     // guard closes its channel first.
+    const int logouts = OrbNetSim::CountCalls("ORBNET_Logout_V30");
     ASSERT_TRUE(OrbNetSim::SetDeviceOnline("REC-A", false));
-    ASSERT_TRUE(DeviceTest::WaitFor([&] { return !hDevice->IsLogin(); }));
+    // The device reads as logged out before its logout call has gone out:
+    // wait for the call too, or it lands in the journal cleared below.
+    ASSERT_TRUE(DeviceTest::WaitFor(
+        [&] { return !hDevice->IsLogin() && OrbNetSim::CountCalls("ORBNET_Logout_V30") > logouts; }));
     // Back again, the pass logs in; the first opening fails and the guard
     // is renewed by a later pass over the logged-in device.
     OrbNetSim::ClearJournal();

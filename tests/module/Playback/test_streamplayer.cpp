@@ -174,8 +174,12 @@ TEST_F(StreamPlayerTest, ListPlaysThroughItsFilesAndEndsWithSix)
     StateLog log(&player);
     ASSERT_TRUE(player.SetParams(Param()));
     ASSERT_TRUE(player.SetPlaybackFiles({a.get(), b.get()}));
+    // At real time the one-second file is still playing when looked at; at
+    // the fast rate it may already be over.
+    OrbNetSim::SetPlaybackRate(1);
     ASSERT_TRUE(player.StartPlayback(m_t0));
     EXPECT_EQ(player.GetCurPlayFile(), a.get());
+    OrbNetSim::SetPlaybackRate(100);
     player.SetSpeedTo(3);
     ASSERT_TRUE(WaitFor([&] { return log.Has(6); })) << "end of the list";
     EXPECT_FALSE(player.IsPlayback());
@@ -187,6 +191,7 @@ TEST_F(StreamPlayerTest, ListPlaysThroughItsFilesAndEndsWithSix)
     EXPECT_EQ(OrbNetSim::PlaybackStreamCount(), 0);
 
     // Started again with the same lists.
+    OrbNetSim::SetPlaybackRate(1);
     ASSERT_TRUE(player.StartPlayback(m_t0 + 3));
     EXPECT_EQ(player.GetCurPlayFile(), b.get());
     player.StopPlayback(false);
@@ -320,8 +325,10 @@ TEST_F(StreamPlayerTest, MixedPlayerMovesAcrossSourcesToTheEnd)
     StateLog log(&player);
     ASSERT_TRUE(player.SetParams(MixParam(m_login)));
     ASSERT_TRUE(player.SetPlaybackFiles({d1.get()}, {n1.get()}));
+    OrbNetSim::SetPlaybackRate(1); // the device file still plays when looked at
     ASSERT_TRUE(player.StartPlayback(m_t0));
     EXPECT_FALSE(player.IsPlayingNVR());
+    OrbNetSim::SetPlaybackRate(100);
     player.SetSpeedTo(3);
     ASSERT_TRUE(WaitFor([&] { return log.Has(6); }));
     auto states = log.Get();

@@ -1,4 +1,6 @@
-#include <QMutex>
+#include <atomic>
+#include <mutex>
+
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QThread>
@@ -14,7 +16,7 @@ namespace {
 // Event-list entries as the event model would receive them.
 struct CEventLog
 {
-    QMutex mutex;
+    std::mutex mutex; // not QMutex: its futexes are invisible to the thread sanitizer
     QStringList texts;
     QList<QThread*> threads;
 };
@@ -36,14 +38,14 @@ private slots:
         m_pMgr = new CBusinessInterfaceMgr(qApp);
         CBusinessInterfaceMgr::m_sInstance = m_pMgr;
         qCorvane::SetEventListTarget([this](const QString& strText, const QDateTime&) {
-            QMutexLocker lock(&m_log.mutex);
+            std::lock_guard<std::mutex> lock(m_log.mutex);
             m_log.texts << strText;
             m_log.threads << QThread::currentThread();
         });
     }
     void init()
     {
-        QMutexLocker lock(&m_log.mutex);
+        std::lock_guard<std::mutex> lock(m_log.mutex);
         m_log.texts.clear();
         m_log.threads.clear();
         QCursor::setPos(-500, -500);
@@ -205,8 +207,17 @@ private slots:
         pWorker->start();
         QVERIFY(pWorker->wait(5000));
         // The event-list entry was added on the worker; no widget work yet.
-        QCOMPARE(m_log.texts, QStringList{QStringLiteral("From worker")});
-        QCOMPARE(m_log.threads.value(0), pWorker);
+        // Read under the log's lock: QThread::wait() orders nothing that the
+        // thread sanitizer can see.
+        QStringList texts;
+        QThread* pLogged = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_log.mutex);
+            texts = m_log.texts;
+            pLogged = m_log.threads.value(0);
+        }
+        QCOMPARE(texts, QStringList{QStringLiteral("From worker")});
+        QCOMPARE(pLogged, pWorker);
         QVERIFY(!CInformationDlg::Instance());
         // A widget destroyed before the queued call runs counts as none.
         delete gone.data();
@@ -221,7 +232,7 @@ private slots:
 
     void messageBoxFromWorkerDoesNotWait()
     {
-        bool bReturned = false;
+        std::atomic<bool> bReturned{false}; // QThread::wait() orders nothing the sanitizer sees
         QThread* pWorker = QThread::create([&]() {
             m_pMgr->ShowMessageInfo(QStringLiteral("Information"), QStringLiteral("From worker"), nullptr);
             bReturned = true;
