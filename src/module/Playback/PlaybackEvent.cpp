@@ -256,8 +256,10 @@ bool CPlaybackEvent::ChannelOfDevice(int number, tagChannelData& data, int32_t& 
 void CPlaybackEvent::GiveParams(size_t slot, const tagChannelData& channel, int32_t userID, const std::string& group,
                                 const std::string& cameraName)
 {
+    // No camera of a group stands behind an event slot: its clips and
+    // snapshots are filed under the channel, as its downloads are.
     auto* param = new CStreamPlayerParam(m_windows[slot], userID, static_cast<uint32_t>(channel.ChannelNo),
-                                         0xFFFFFFFFu, channel.LSH, group, cameraName);
+                                         channel.LSH, 0xFFFFFFFFu, group, cameraName);
     if (!m_players[slot]->SetParams(param))
         delete param;
     m_players[slot]->SetPlaybackFiles(FilesOf(channel.ChannelNo));

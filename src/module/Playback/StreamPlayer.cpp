@@ -65,8 +65,11 @@ bool CStreamPlayer::SetParams(CStreamPlayerParam* param)
 {
     if (IsPlayback())
         return Fail(1);
+    // A player that files its clips and snapshots needs a key to file them
+    // under: the stream's, or for a channel played without a camera (event
+    // playback) the channel's.
     if (!param || !param->m_hWnd || param->m_uChannel == 0xFFFFFFFFu ||
-        (m_bRegisterFiles && param->m_uStreamLSH == 0xFFFFFFFFu))
+        (m_bRegisterFiles && param->m_uStreamLSH == 0xFFFFFFFFu && param->m_uChannelLSH == 0xFFFFFFFFu))
         return Fail(8);
     if (param != m_pParam)
         delete m_pParam;

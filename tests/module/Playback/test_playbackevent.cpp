@@ -193,6 +193,17 @@ TEST_F(PlaybackEventTest, WindowsPlayInStepAndStopWhenTheDeviceLogsOut)
     ASSERT_TRUE(WaitFor([&] { return ahead->Decoder().IsPaused(); }, 5000));
     EXPECT_FALSE(session.GetStreamPlayer(0)->Decoder().IsPaused());
 
+    // No camera stands behind a slot: its snapshot is filed under the channel.
+    ASSERT_TRUE(CSingleton<CSystemCfgMgr>::Instance()->GetSystemCfg()->SetCaptureFile(m_video.path() + "/capture/"));
+    ASSERT_TRUE(session.GetStreamPlayer(0)->Snapshot()) << session.GetStreamPlayer(0)->GetLastErrorCode();
+    const tagSnapshotFileData& snap = session.GetStreamPlayer(0)->GetLastSnapshot();
+    unsigned int uChannel1 = 0;
+    for (int i = 0; i < 3; ++i)
+        if (Channel(i)->GetChannelData().ChannelNo == 1)
+            uChannel1 = Channel(i)->GetLSH();
+    EXPECT_EQ(snap.ChannelLSH, uChannel1);
+    EXPECT_EQ(snap.StreamLSH, 0xFFFFFFFFu);
+
     // A common pause and its release.
     EXPECT_TRUE(session.Pause(true));
     EXPECT_TRUE(session.IsCommonPause());

@@ -142,13 +142,16 @@ TEST_F(StreamPlayerTest, ParametersAreCheckedAndKeptOnlyWhenIdle)
     EXPECT_EQ(ErrorOf(player), 9u) << "no parameters";
     CStreamPlayerParam noWindow(nullptr, m_login, 1, 7, 9, "Site", "Gate");
     CStreamPlayerParam noChannel(kWindow, m_login, 0xFFFFFFFFu, 7, 9, "Site", "Gate");
-    CStreamPlayerParam noStream(kWindow, m_login, 1, 7, 0xFFFFFFFFu, "Site", "Gate");
-    for (CStreamPlayerParam* p : {&noWindow, &noChannel, &noStream}) {
+    CStreamPlayerParam noKey(kWindow, m_login, 1, 0xFFFFFFFFu, 0xFFFFFFFFu, "Site", "Gate");
+    for (CStreamPlayerParam* p : {&noWindow, &noChannel, &noKey}) {
         EXPECT_FALSE(player.SetParams(p));
         EXPECT_EQ(ErrorOf(player), 8u);
     }
     CStreamPlayer unregistered(false);
-    EXPECT_TRUE(unregistered.SetParams(new CStreamPlayerParam(noStream)));
+    EXPECT_TRUE(unregistered.SetParams(new CStreamPlayerParam(noKey)));
+    CStreamPlayer channelOnly(true);
+    EXPECT_TRUE(channelOnly.SetParams(new CStreamPlayerParam(kWindow, m_login, 1, 7, 0xFFFFFFFFu, "Site", "Gate")))
+        << "a channel played without a camera files under the channel";
 
     auto file = Dev(0, 1);
     ASSERT_TRUE(player.SetParams(Param()));
