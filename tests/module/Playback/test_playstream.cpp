@@ -148,6 +148,8 @@ TEST(PlayStream, LiveDecodingOsdTimeAndSnapshot)
     EXPECT_EQ(12u, Error(s));
     EXPECT_NE(0, stat((dir / "no.jpg").c_str(), &st));
     // Without a displayed frame after the request: the 1000 ms wait ends it.
+    // What the feeder left in the buffer goes first, or it could be shown.
+    s.ClearBuf();
     ASSERT_TRUE(s.Pause(false));
     EXPECT_FALSE(s.Snapshot(param, dir / "late.jpg"));
     EXPECT_EQ(12u, Error(s));
