@@ -226,3 +226,42 @@ TEST_F(VoiceTest, DeviceStartNotifiesWithoutHoldingItsChannels)
     hLobby->StopVoice();
     EXPECT_FALSE(CVoiceIntercom::Instance()->IsTalking());
 }
+
+namespace {
+
+// When the talk stops, reads the device from another thread and waits for
+// the answer a bounded time.
+class ReaderOnStop : public CObserver {
+public:
+    explicit ReaderOnStop(const CHandle<CDevice>& hDevice) : m_hDevice(hDevice)
+    {
+        RegisterWith(CVoiceIntercom::Instance());
+    }
+    ~ReaderOnStop() override { UnregisterWith(CVoiceIntercom::Instance()); }
+    void Update() override
+    {
+        if (CVoiceIntercom::Instance()->GetState() != CVoiceIntercom::StateTalkStopped)
+            return;
+        m_bStopped = true;
+        m_reader = std::async(std::launch::async, [this] { return m_hDevice->IsVoice(); });
+        m_bReadDone = m_reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    }
+    CHandle<CDevice> m_hDevice;
+    std::future<bool> m_reader;
+    bool m_bStopped = false;
+    bool m_bReadDone = false;
+};
+
+} // namespace
+
+TEST_F(VoiceTest, LogoutStopsTheTalkBeforeItLocksTheDevice)
+{
+    CHandle<CDevice> hLobby = ResourceSite::Device(m_uLobby);
+    ASSERT_TRUE(hLobby->StartVoice());
+    ReaderOnStop observer(hLobby);
+    hLobby->Logout();
+    EXPECT_TRUE(observer.m_bStopped);
+    EXPECT_TRUE(observer.m_bReadDone) << "the device's channels were locked while the talk notified";
+    EXPECT_FALSE(CVoiceIntercom::Instance()->IsTalking());
+    EXPECT_FALSE(hLobby->IsLogin());
+}

@@ -300,6 +300,11 @@ void CDevice::GetDiskInfoFormSDK(int lUserID)
 
 void CDevice::Logout()
 {
+    // The talk notifies its observers, who may read this device: a running
+    // talk stops before the device's locks are taken. (The call under the
+    // locks below only catches a talk started meanwhile.)
+    if (m_bLogin.load())
+        CSingleton<CVoiceIntercom>::Instance()->StopVoice(m_lUserID.load(), false);
     std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
     NotifyObservers(StateLoggingOut);
     ChannelLock lock(m_channelLock);
