@@ -17,6 +17,7 @@ extern "C"
 #include <QImage>
 #include <QPainter>
 #include <QPolygonF>
+#include <QTimer>
 #include <QThread>
 #include <QWidget>
 
@@ -132,6 +133,7 @@ struct Surface
     int width = 0;
     int height = 0;
     QImage image;
+    bool fresh = false; // a picture the view has not drawn yet
 };
 
 struct SubPort
@@ -443,6 +445,8 @@ QImage Render(FecPort& p, SubPort& s, int w, int h)
 class FecView : public QWidget
 {
 public:
+    static constexpr int kPollMs = 40;
+
     FecView(QWidget* target, std::shared_ptr<Surface> surface)
         : QWidget(target->parentWidget() ? target->parentWidget() : target), m_target(target),
           m_surface(std::move(surface))
@@ -465,6 +469,21 @@ public:
             std::lock_guard<std::mutex> lock(m_surface->mutex);
             m_surface->view = this;
         }
+        // The view looks for a new picture on its own thread instead of
+        // being sent an event from the decoding thread: one frame time.
+        auto* pPoll = new QTimer(this);
+        QObject::connect(pPoll, &QTimer::timeout, this,
+                         [this]
+                         {
+                             bool bFresh = false;
+                             {
+                                 std::lock_guard<std::mutex> lock(m_surface->mutex);
+                                 std::swap(bFresh, m_surface->fresh);
+                             }
+                             if (bFresh)
+                                 update();
+                         });
+        pPoll->start(kPollMs);
         Follow();
     }
     ~FecView() override
@@ -497,8 +516,11 @@ protected:
     {
         QImage image;
         {
+            // A deep copy: the picture's data stays with the decoding thread,
+            // which frees it; a shared copy would hand its lifetime to Qt's
+            // reference count across the two threads.
             std::lock_guard<std::mutex> lock(m_surface->mutex);
-            image = m_surface->image;
+            image = m_surface->image.copy();
         }
         QPainter painter(this);
         if (image.isNull())
@@ -547,8 +569,7 @@ void Present(const std::shared_ptr<Surface>& surface, QImage image)
 {
     std::lock_guard<std::mutex> lock(surface->mutex);
     surface->image = std::move(image);
-    if (surface->view)
-        QMetaObject::invokeMethod(surface->view, "update", Qt::QueuedConnection);
+    surface->fresh = true;
 }
 
 using Pictures = std::vector<std::pair<std::shared_ptr<Surface>, QImage>>;

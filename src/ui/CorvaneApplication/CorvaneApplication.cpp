@@ -10,6 +10,7 @@
 #include <QTranslator>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <new>
 
 #include "module/Alarm/Core/AlarmMgr.h"
@@ -530,7 +531,16 @@ bool CCorvaneApplication::Receive(const Corvane::CError* pError)
 {
     if (!pError)
         return false;
-    emit SignalExitMessage(ExitText(pError->m_nFirstLevelCode, pError->m_nSecondLevelCode));
+    // Errors may arrive from several threads at once. The translated texts
+    // are shared strings that Qt hands out under its own futex locks, which
+    // the thread checker cannot see: one lock of ours orders the look-ups.
+    static std::mutex textMutex;
+    QString strText;
+    {
+        std::lock_guard<std::mutex> lock(textMutex);
+        strText = ExitText(pError->m_nFirstLevelCode, pError->m_nSecondLevelCode);
+    }
+    emit SignalExitMessage(strText);
     return true;
 }
 

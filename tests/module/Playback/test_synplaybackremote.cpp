@@ -99,10 +99,10 @@ TEST(SyncAlign, AheadByThreePausesSlowestResumes)
 
 TEST(SyncMembers, NullAndRepeatedMembersAreRefused)
 {
+    CPlaybackRemote s;   // outlives the group, which keeps a pointer to it
     SynPlaybackRemote sync;
     EXPECT_FALSE(sync.AddPlaybackRemote(nullptr, nullptr));
     EXPECT_EQ(sync.GetLastErrorCode(), CErrorMgr::CreateErrorCode(3, 0, 0));
-    CPlaybackRemote s;
     EXPECT_TRUE(sync.AddPlaybackRemote(&s, nullptr));
     sync.ClearLastErrorCode();
     EXPECT_FALSE(sync.AddPlaybackRemote(&s, nullptr));

@@ -164,9 +164,11 @@ private slots:
     {
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("larger, distorted") << QSize(1920, 1080) << QSize(700, 500);
-        QTest::newRow("smaller") << QSize(320, 240) << QSize(320, 240);
-        QTest::newRow("wide only") << QSize(1000, 100) << QSize(700, 100);
+        // Pictures under 2^17 pixels: Qt scales larger ones smoothly on its own
+        // thread pool, whose futex hand-over the thread checker cannot see.
+        QTest::newRow("larger, distorted") << QSize(360, 300) << QSize(200, 150);
+        QTest::newRow("smaller") << QSize(160, 120) << QSize(160, 120);
+        QTest::newRow("wide only") << QSize(350, 50) << QSize(200, 50);
     }
     void viewerShowsPicturesAtMostTheLabelSize()
     {
@@ -174,7 +176,7 @@ private slots:
         QFETCH(QSize, shown);
         ShellSite site;
         auto* pViewer = new SnapShotDialog;
-        pViewer->ImageLabel()->setFixedSize(700, 500);
+        pViewer->ImageLabel()->setFixedSize(200, 150);
         pViewer->SetSnapFile(WritePicture(m_dir, QStringLiteral("shot.png"), picture, Qt::blue));
         QCOMPARE(pViewer->ImageLabel()->pixmap(Qt::ReturnByValue).size(), shown);
         QCOMPARE(LogTypes(), std::vector<int>{900});

@@ -300,9 +300,9 @@ void CDevice::GetDiskInfoFormSDK(int lUserID)
 
 void CDevice::Logout()
 {
-    // The talk notifies its observers, who may read this device: a running
-    // talk stops before the device's locks are taken. (The call under the
-    // locks below only catches a talk started meanwhile.)
+    // The talk notifies its observers, who may read this device: it is
+    // stopped while none of the device's locks is held, before the logout
+    // and once more after it for a talk started meanwhile.
     if (m_bLogin.load())
         CSingleton<CVoiceIntercom>::Instance()->StopVoice(m_lUserID.load(), false);
     std::unique_lock<std::shared_mutex> deviceLock(m_deviceLock);
@@ -314,12 +314,14 @@ void CDevice::Logout()
     // Cleared first: DisableChannels releases the channel lock, and a refresh
     // running meanwhile must not enable channels again.
     m_bLogin = false;
-    CSingleton<CVoiceIntercom>::Instance()->StopVoice(lUserID, false);
     DisableChannels(lock);
     m_mapNetDisk.clear();
     ORBNET_Logout_V30(lUserID);
     m_lUserID = -1;
     NotifyUnlocked(StateLoggedOut, lock);
+    lock.unlock();
+    deviceLock.unlock();
+    CSingleton<CVoiceIntercom>::Instance()->StopVoice(lUserID, false);
 }
 
 bool CDevice::RefreshDevice()
