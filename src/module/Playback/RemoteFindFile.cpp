@@ -1,5 +1,6 @@
 #include "module/Playback/RemoteFindFile.h"
 
+#include "module/Playback/OrbTime.h"
 #include "platform/kivo/Kivo.h"
 
 #include <algorithm>
@@ -12,37 +13,6 @@ namespace {
 
 constexpr uint32_t kStopRequested = 22;
 constexpr uint32_t kLabelNotFound = 23;
-
-ORBNET_TIME ToOrbTime(int32_t seconds)
-{
-    ORBNET_TIME t{};
-    if (seconds < 0)
-        return t;
-    const time_t v = seconds;
-    std::tm tm{};
-    if (!localtime_r(&v, &tm))
-        return t;
-    t.dwYear = static_cast<uint32_t>(tm.tm_year + 1900);
-    t.dwMonth = static_cast<uint32_t>(tm.tm_mon + 1);
-    t.dwDay = static_cast<uint32_t>(tm.tm_mday);
-    t.dwHour = static_cast<uint32_t>(tm.tm_hour);
-    t.dwMinute = static_cast<uint32_t>(tm.tm_min);
-    t.dwSecond = static_cast<uint32_t>(tm.tm_sec);
-    return t;
-}
-
-int32_t FromOrbTime(const ORBNET_TIME& t)
-{
-    std::tm tm{};
-    tm.tm_year = static_cast<int>(t.dwYear) - 1900;
-    tm.tm_mon = static_cast<int>(t.dwMonth) - 1;
-    tm.tm_mday = static_cast<int>(t.dwDay);
-    tm.tm_hour = static_cast<int>(t.dwHour);
-    tm.tm_min = static_cast<int>(t.dwMinute);
-    tm.tm_sec = static_cast<int>(t.dwSecond);
-    tm.tm_isdst = -1;
-    return static_cast<int32_t>(std::mktime(&tm));
-}
 
 // Local midnight of the day t lies in, `days` calendar days later.
 int32_t Midnight(int32_t t, int days = 0)
