@@ -625,6 +625,24 @@ CStreamDownloaderParam* CPlaybackRemote::DownloadParams()
     return param.release();
 }
 
+// Stops a running download and hands the downloader this camera's
+// parameters; a camera gone meanwhile fails with nGoneError.
+bool CPlaybackRemote::RearmDownloader(uint32_t nGoneError)
+{
+    m_downloader.StopDownload(false);
+    try {
+        CStreamDownloaderParam* param = DownloadParams();
+        if (!m_downloader.SetParams(param)) {
+            delete param;
+            SetLastErrorCode(m_downloader.GetLastErrorCode());
+            return false;
+        }
+    } catch (const CHandleException&) {
+        return Fail(nGoneError);
+    }
+    return true;
+}
+
 bool CPlaybackRemote::StartDownload(const FileList& files, const std::vector<uint32_t>& indexes,
                                     const std::vector<uint32_t>& resumeKeys)
 {
@@ -635,17 +653,8 @@ bool CPlaybackRemote::StartDownload(const FileList& files, const std::vector<uin
         if (m_allFiles.empty())
             return Fail(0);
     }
-    m_downloader.StopDownload(false);
-    try {
-        CStreamDownloaderParam* param = DownloadParams();
-        if (!m_downloader.SetParams(param)) {
-            delete param;
-            SetLastErrorCode(m_downloader.GetLastErrorCode());
-            return false;
-        }
-    } catch (const CHandleException&) {
-        return Fail(2);
-    }
+    if (!RearmDownloader(2))
+        return false;
     if (m_downloader.Download(files, indexes, resumeKeys))
         return true;
     SetLastErrorCode(m_downloader.GetLastErrorCode());
@@ -661,17 +670,8 @@ bool CPlaybackRemote::StartDownloadByTime(int32_t begin, int32_t end)
     }
     if (!Usable(m_camera) || begin < 0 || begin >= end || all.empty())
         return Fail(0);
-    m_downloader.StopDownload(false);
-    try {
-        CStreamDownloaderParam* param = DownloadParams();
-        if (!m_downloader.SetParams(param)) {
-            delete param;
-            SetLastErrorCode(m_downloader.GetLastErrorCode());
-            return false;
-        }
-    } catch (const CHandleException&) {
-        return Fail(0);
-    }
+    if (!RearmDownloader(0))
+        return false;
     if (m_downloader.DownloadByTime(all, begin, end))
         return true;
     SetLastErrorCode(m_downloader.GetLastErrorCode());

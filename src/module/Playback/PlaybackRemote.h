@@ -128,6 +128,7 @@ private:
     void Notify(int state, uint32_t value = 0xFFFFFFFFu);
     bool Usable(const CHandle<CStream>& stream) const;
     CStreamDownloaderParam* DownloadParams();
+    bool RearmDownloader(uint32_t nGoneError);
     int32_t SeekToSegment(const CPlaybackFile* segment);
 
     CHandle<CStream> m_camera;
