@@ -531,15 +531,23 @@ bool CCorvaneApplication::Receive(const Corvane::CError* pError)
 {
     if (!pError)
         return false;
-    // Errors may arrive from several threads at once. The translated texts
-    // are shared strings that Qt hands out under its own futex locks, which
-    // the thread checker cannot see: one lock of ours orders the look-ups.
-    static std::mutex textMutex;
-    QString strText;
-    {
+    const QString strText = [pError] {
+        // Errors may arrive from several threads at once. The translated
+        // texts and the queued signal pass through Qt's own futex locks,
+        // which the thread checker cannot see: one lock of ours orders the
+        // offers of other threads (only posting happens under it).
+        static std::mutex textMutex;
         std::lock_guard<std::mutex> lock(textMutex);
-        strText = ExitText(pError->m_nFirstLevelCode, pError->m_nSecondLevelCode);
+        return ExitText(pError->m_nFirstLevelCode, pError->m_nSecondLevelCode);
+    }();
+    if (QThread::currentThread() == thread())
+    {
+        // Shown at once, in a nested event loop: no lock held across it.
+        emit SignalExitMessage(strText);
+        return true;
     }
+    static std::mutex postMutex;
+    std::lock_guard<std::mutex> lock(postMutex);
     emit SignalExitMessage(strText);
     return true;
 }
