@@ -31,7 +31,8 @@ struct LiveStream {
     int channel = 0;
     bool zero = false;
     int streamType = 0;
-    std::shared_ptr<const VideoLoop> loop;
+    std::shared_ptr<const VideoLoop> loop;   // the profile's loop (the home view)
+    bool ptz = false;                         // shows the view the channel's PTZ points at
 
     // Held while the data callback runs, so that a stop or a new callback
     // waits for a delivery in progress. Recursive: the callback may set a
@@ -138,8 +139,9 @@ void Deliver(LiveStream& s, uint32_t type, uint8_t* data, uint32_t length)
 void Run(std::shared_ptr<LiveStream> s)
 {
     pthread_setname_np(pthread_self(), "orbnet-live");
-    const VideoLoop& loop = *s->loop;
-    const int fps = loop.profile.frameRate;
+    std::shared_ptr<const VideoLoop> loop = s->loop;
+    View shown;   // home: the profile's loop
+    const int fps = loop->profile.frameRate;
     const auto frameTime = std::chrono::microseconds(1000000 / fps);
     // Each handle has its own stream clock.
     const uint32_t base = static_cast<uint32_t>(s->channel) * 3600000u + static_cast<uint32_t>(s->handle) * 1000u;
@@ -148,7 +150,7 @@ void Run(std::shared_ptr<LiveStream> s)
     bool headerSent = false;
     bool resync = true;
     std::vector<uint8_t> block;
-    std::vector<uint8_t> header(loop.headerRaw, loop.headerRaw + StreamFormat::kHeaderSize);
+    std::vector<uint8_t> header(loop->headerRaw, loop->headerRaw + StreamFormat::kHeaderSize);
     auto next = Clock::now();
     int64_t clockOffset = 0;
     {
@@ -181,7 +183,21 @@ void Run(std::shared_ptr<LiveStream> s)
             index = 0;
             resync = false;
         }
-        const VideoLoop::Frame& f = loop.frames[index];
+        if (s->ptz) {
+            // A moved camera continues with its new view's loop from its
+            // key frame; the size and header stay, so the player carries on.
+            View want;
+            PTZViewOf(s->serial, s->channel, &want);
+            want = QuantiseView(want);
+            if (!(want == shown)) {
+                shown = want;   // a view that cannot be encoded is not tried every frame
+                if (auto next = ViewLoopFor(s->loop->profile, want)) {
+                    loop = std::move(next);
+                    index = 0;
+                }
+            }
+        }
+        const VideoLoop::Frame& f = loop->frames[index];
         const uint32_t ts = base + static_cast<uint32_t>(sent * 1000u / static_cast<uint64_t>(fps));
         const auto wall = std::chrono::system_clock::now();
         const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(wall.time_since_epoch()).count();
@@ -201,7 +217,7 @@ void Run(std::shared_ptr<LiveStream> s)
             hook(s->handle, ts, hookUser);
         Deliver(*s, ORBNET_STREAMDATA, block.data(), static_cast<uint32_t>(block.size()));
         ++sent;
-        index = (index + 1) % loop.frames.size();
+        index = (index + 1) % loop->frames.size();
         // A thread held up (debugger, loaded machine) does not burst.
         const auto now = Clock::now();
         if (now - next > std::chrono::seconds(1))
@@ -263,6 +279,7 @@ int Start(const char* name, bool zero, int loginId, const ORBNET_CLIENTINFO* inf
     s->zero = zero;
     s->streamType = streamType;
     s->loop = loop;
+    s->ptz = !zero && IsPTZChannel(serial, channel);
     s->cb = cb;
     s->user = user;
     {

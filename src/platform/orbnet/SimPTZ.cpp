@@ -4,6 +4,7 @@
 #include "platform/orbnet/OrbNetSimPTZ.h"
 #include "platform/orbnet/OrbNetState.h"
 #include "platform/orbnet/SimEngine.h"
+#include "platform/orbnet/SimVideo.h"
 
 #include <json/json.h>
 
@@ -36,6 +37,8 @@ Registry& Reg()
     return *r;
 }
 
+} // namespace
+
 bool IsPTZChannel(const std::string& serial, int channel)
 {
     std::lock_guard<std::mutex> lock(Reg().mutex);
@@ -43,6 +46,21 @@ bool IsPTZChannel(const std::string& serial, int channel)
     return it == Reg().ptzChannels.end() ||
            std::find(it->second.begin(), it->second.end(), channel) != it->second.end();
 }
+
+bool PTZViewOf(const std::string& serial, int channel, View* view)
+{
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    auto it = Reg().channels.find(std::make_pair(serial, channel));
+    if (it == Reg().channels.end())
+        return false;
+    const OrbNetSim::PTZPosition& p = it->second.state.position;
+    view->pan = p.pan;
+    view->tilt = p.tilt;
+    view->zoom = p.zoom;
+    return true;
+}
+
+namespace {
 
 void Record(const char* name, const std::string& serial, int loginId, int channel, const std::string& args, bool ok,
             uint32_t error)

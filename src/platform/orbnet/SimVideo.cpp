@@ -13,9 +13,12 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <list>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -27,6 +30,9 @@ namespace {
 std::mutex g_loopMutex;   // held while a loop is loaded or encoded
 std::map<std::string, std::shared_ptr<const VideoLoop>> g_loops;
 bool g_cacheDirSet = false;
+// Views of PTZ cameras, most recently used first.
+std::mutex g_viewMutex;
+std::list<std::pair<std::string, std::shared_ptr<const VideoLoop>>> g_views;
 std::string g_cacheDir;
 
 // Caller holds g_loopMutex.
@@ -122,6 +128,67 @@ void DrawPicture(AVFrame* f, int index, const OrbNetSim::VideoProfile& p)
     for (int y = by; y < by + side && y < h; ++y)
         for (int x = bx; x < bx + side && x < w; ++x)
             f->data[0][y * f->linesize[0] + x] = 230;
+    const int scale = h >= 480 ? 6 : h >= 200 ? 3 : 2;
+    char clock[32];
+    std::snprintf(clock, sizeof clock, "%02d:%02d", index / p.frameRate, index % p.frameRate);
+    DrawText(f, 4 * scale, 4 * scale, scale, std::to_string(p.width) + "x" + std::to_string(p.height));
+    DrawText(f, 4 * scale, 11 * scale, scale, clock);
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int Mod(int a, int b) { return ((a % b) + b) % b; }
+
+// The test picture as a scene all round, seen through a view: a picture
+// pixel maps to the scene pixel it shows (scene pixels are those of the
+// zoom-1 picture, the home view showing x 0..w-1, y 0..h-1). Horizontally
+// the scene repeats every 360 degrees, with its seam behind the home view.
+// The OSD (size and clock) stays where the camera draws it. For the home
+// view this draws exactly DrawPicture's picture.
+void DrawView(AVFrame* f, int index, const OrbNetSim::VideoProfile& p, const View& view)
+{
+    const int w = f->width, h = f->height;
+    const int period = 6 * w;   // 360 degrees at 60 degrees a picture
+    const int relPan = view.pan > 180 ? view.pan - 360 : view.pan;
+    const double panPx = relPan * w / 60.0;
+    const double tiltPx = view.tilt * h / 40.0;
+    const double zoom = view.zoom;
+    // The mapping is separable: one scene column per picture column and
+    // one scene row per picture row.
+    std::vector<int> sxOf(static_cast<size_t>(w)), syOf(static_cast<size_t>(h));
+    for (int x = 0; x < w; ++x) {
+        const int sx = static_cast<int>(std::floor(panPx + w / 2.0 + (x + 0.5 - w / 2.0) / zoom - 0.5 + 1e-9));
+        sxOf[static_cast<size_t>(x)] = Mod(sx + 5 * w / 2, period) - 5 * w / 2;
+    }
+    for (int y = 0; y < h; ++y)
+        syOf[static_cast<size_t>(y)] =
+            static_cast<int>(std::floor(-tiltPx + h / 2.0 + (y + 0.5 - h / 2.0) / zoom - 0.5 + 1e-9));
+
+    const int frames = LoopFrames(p);
+    const int side = h / 4 > 8 ? h / 4 : 8;
+    const int bx = (w - side) * index / (frames > 1 ? frames - 1 : 1);
+    const int by = h / 2 - side / 2;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = f->data[0] + y * f->linesize[0];
+        const int sy = syOf[static_cast<size_t>(y)];
+        const bool squareRow = sy >= by && sy < by + side;
+        for (int x = 0; x < w; ++x) {
+            const int sx = sxOf[static_cast<size_t>(x)];
+            row[x] = squareRow && sx >= bx && sx < bx + side
+                         ? 230
+                         : static_cast<uint8_t>(40 + Mod(sx + sy + index * 4, 128));
+        }
+    }
+    const int half = w / 2 > 0 ? w / 2 : 1;
+    for (int y = 0; y < h / 2; ++y) {
+        uint8_t* u = f->data[1] + y * f->linesize[1];
+        uint8_t* v = f->data[2] + y * f->linesize[2];
+        for (int x = 0; x < w / 2; ++x) {
+            const int sx = FloorDiv(sxOf[static_cast<size_t>(2 * x)], 2);
+            const int band = Mod(FloorDiv(sx * 8, half) + index / 10, 8);
+            u[x] = static_cast<uint8_t>(64 + band * 16);
+            v[x] = static_cast<uint8_t>(192 - band * 16);
+        }
+    }
     const int scale = h >= 480 ? 6 : h >= 200 ? 3 : 2;
     char clock[32];
     std::snprintf(clock, sizeof clock, "%02d:%02d", index / p.frameRate, index % p.frameRate);
@@ -246,7 +313,10 @@ int LoopFrames(const OrbNetSim::VideoProfile& p)
     return (want + gop - 1) / gop * gop;
 }
 
-bool EncodeLoop(const OrbNetSim::VideoProfile& p, VideoLoop* loop, std::string* error)
+namespace {
+
+template <typename Draw>
+bool Encode(const OrbNetSim::VideoProfile& p, int total, Draw draw, VideoLoop* loop, std::string* error)
 {
     auto fail = [error](const std::string& e) {
         if (error)
@@ -308,7 +378,6 @@ bool EncodeLoop(const OrbNetSim::VideoProfile& p, VideoLoop* loop, std::string* 
     loop->profile = p;
     FillHeader(loop);
     loop->frames.clear();
-    const int total = LoopFrames(p);
     std::vector<uint8_t> paramSets;
     auto drain = [&]() {
         while (avcodec_receive_packet(c, pkt) == 0) {
@@ -330,7 +399,7 @@ bool EncodeLoop(const OrbNetSim::VideoProfile& p, VideoLoop* loop, std::string* 
     for (int i = 0; i < total; ++i) {
         if (av_frame_make_writable(frame) < 0)
             return fail("frame not writable");
-        DrawPicture(frame, i, p);
+        draw(frame, i);
         frame->pts = i;
         frame->pict_type = (i % p.keyInterval == 0) ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
         if (avcodec_send_frame(c, frame) < 0)
@@ -343,6 +412,79 @@ bool EncodeLoop(const OrbNetSim::VideoProfile& p, VideoLoop* loop, std::string* 
         !(NalTypes(loop->frames.front().au) & (1u << 7)))
         return fail("encoder gave an unusable loop");
     return true;
+}
+
+} // namespace
+
+bool EncodeLoop(const OrbNetSim::VideoProfile& p, VideoLoop* loop, std::string* error)
+{
+    return Encode(p, LoopFrames(p), [&p](AVFrame* f, int i) { DrawPicture(f, i, p); }, loop, error);
+}
+
+bool EncodeViewLoop(const OrbNetSim::VideoProfile& p, const View& view, VideoLoop* loop, std::string* error)
+{
+    return Encode(p, p.frameRate, [&p, &view](AVFrame* f, int i) { DrawView(f, i, p, view); }, loop, error);
+}
+
+View QuantiseView(const View& v)
+{
+    View q;
+    q.zoom = std::max(1, std::min(32, v.zoom));
+    const int step = q.zoom >= 2 ? 1 : 2;
+    q.pan = Mod(FloorDiv(Mod(v.pan, 360) + step / 2, step) * step, 360);
+    q.tilt = std::max(-90, std::min(90, FloorDiv(v.tilt + step / 2, step) * step));
+    return q;
+}
+
+std::shared_ptr<const VideoLoop> ViewLoopFor(const OrbNetSim::VideoProfile& p, const View& view, std::string* error)
+{
+    const View q = QuantiseView(view);
+    if (q.Home())
+        return LoopFor(p, error);
+    std::ostringstream s;
+    s << ProfileKey(p) << "_p" << q.pan << "_t" << q.tilt << "_z" << q.zoom;
+    const std::string key = s.str();
+    auto cached = [&key]() -> std::shared_ptr<const VideoLoop> {
+        for (auto it = g_views.begin(); it != g_views.end(); ++it)
+            if (it->first == key) {
+                g_views.splice(g_views.begin(), g_views, it);
+                return it->second;
+            }
+        return nullptr;
+    };
+    {
+        std::lock_guard<std::mutex> lock(g_viewMutex);
+        if (auto loop = cached())
+            return loop;
+    }
+    if (!ValidProfile(p)) {
+        if (error)
+            *error = "invalid stream profile";
+        return nullptr;
+    }
+    // Encoded without the lock, so that streams switching to views already
+    // made do not wait; a loop made twice at once is kept once.
+    auto loop = std::make_shared<VideoLoop>();
+    std::string err;
+    if (!EncodeViewLoop(p, q, loop.get(), &err)) {
+        Log(1, "video loop " + key + ": " + err);
+        if (error)
+            *error = err;
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(g_viewMutex);
+    if (auto other = cached())
+        return other;
+    g_views.emplace_front(key, loop);
+    while (g_views.size() > kViewLoopLimit)
+        g_views.pop_back();
+    return loop;
+}
+
+size_t ViewLoopsCached()
+{
+    std::lock_guard<std::mutex> lock(g_viewMutex);
+    return g_views.size();
 }
 
 std::shared_ptr<const VideoLoop> LoopFor(const OrbNetSim::VideoProfile& p, std::string* error)
@@ -407,6 +549,8 @@ void ForgetLoops()
 {
     std::lock_guard<std::mutex> lock(OrbNetInternal::g_loopMutex);
     OrbNetInternal::g_loops.clear();
+    std::lock_guard<std::mutex> viewLock(OrbNetInternal::g_viewMutex);
+    OrbNetInternal::g_views.clear();
 }
 
 } // namespace OrbNetSim
