@@ -684,6 +684,31 @@ std::vector<RecordFile> Pictures(DeviceState& dev, const std::string& serial, in
     return out;
 }
 
+// The next file of a record search into the caller's record (both search
+// forms share the fields they fill).
+template <class FindData>
+int NextFileInto(int lFindHandle, Search::Kind kind, FindData* lpFindData)
+{
+    std::shared_ptr<Search> s;
+    const int st = NextOf(lFindHandle, kind, &s);
+    if (st != ORBNET_FILE_SUCCESS)
+        return st;
+    if (!lpFindData) {
+        Fail(ORBNET_PARAMETER_ERROR);
+        return ORBNET_FILE_EXCEPTION;
+    }
+    std::lock_guard<std::mutex> lock(Reg().mutex);
+    const RecordFile& f = s->files[s->next++];
+    std::memset(lpFindData, 0, sizeof *lpFindData);
+    CopyText(lpFindData->sFileName, f.name);
+    lpFindData->struStartTime = FromSeconds(f.begin);
+    lpFindData->struStopTime = FromSeconds(f.end);
+    lpFindData->dwFileSize = f.size;
+    lpFindData->byLocked = f.locked ? 1 : 0;
+    lpFindData->byFileType = static_cast<uint8_t>(f.type);
+    return ORBNET_FILE_SUCCESS;
+}
+
 } // namespace
 } // namespace OrbNetInternal
 
@@ -727,24 +752,7 @@ int ORBNET_FindFile_V30(int lUserID, const ORBNET_FILECOND* pFindCond)
 
 int ORBNET_FindNextFile_V30(int lFindHandle, ORBNET_FINDDATA_V30* lpFindData)
 {
-    std::shared_ptr<Search> s;
-    const int st = NextOf(lFindHandle, Search::Files, &s);
-    if (st != ORBNET_FILE_SUCCESS)
-        return st;
-    if (!lpFindData) {
-        Fail(ORBNET_PARAMETER_ERROR);
-        return ORBNET_FILE_EXCEPTION;
-    }
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const RecordFile& f = s->files[s->next++];
-    std::memset(lpFindData, 0, sizeof *lpFindData);
-    CopyText(lpFindData->sFileName, f.name);
-    lpFindData->struStartTime = FromSeconds(f.begin);
-    lpFindData->struStopTime = FromSeconds(f.end);
-    lpFindData->dwFileSize = f.size;
-    lpFindData->byLocked = f.locked ? 1 : 0;
-    lpFindData->byFileType = static_cast<uint8_t>(f.type);
-    return ORBNET_FILE_SUCCESS;
+    return NextFileInto(lFindHandle, Search::Files, lpFindData);
 }
 
 ORBNET_BOOL ORBNET_FindClose_V30(int lFindHandle) { return CloseSearch("ORBNET_FindClose_V30", lFindHandle); }
@@ -785,24 +793,7 @@ int ORBNET_FindFile_Recvane(int lUserID, const ORBNET_FIND_FILE_Recvane* pFindCo
 
 int ORBNET_FindNextFile_Recvane(int lFindHandle, ORBNET_FINDDATA_Recvane* lpFindData)
 {
-    std::shared_ptr<Search> s;
-    const int st = NextOf(lFindHandle, Search::FilesRecvane, &s);
-    if (st != ORBNET_FILE_SUCCESS)
-        return st;
-    if (!lpFindData) {
-        Fail(ORBNET_PARAMETER_ERROR);
-        return ORBNET_FILE_EXCEPTION;
-    }
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const RecordFile& f = s->files[s->next++];
-    std::memset(lpFindData, 0, sizeof *lpFindData);
-    CopyText(lpFindData->sFileName, f.name);
-    lpFindData->struStartTime = FromSeconds(f.begin);
-    lpFindData->struStopTime = FromSeconds(f.end);
-    lpFindData->dwFileSize = f.size;
-    lpFindData->byLocked = f.locked ? 1 : 0;
-    lpFindData->byFileType = static_cast<uint8_t>(f.type);
-    return ORBNET_FILE_SUCCESS;
+    return NextFileInto(lFindHandle, Search::FilesRecvane, lpFindData);
 }
 
 ORBNET_BOOL ORBNET_FindClose_Recvane(int lFindHandle) { return CloseSearch("ORBNET_FindClose_Recvane", lFindHandle); }
