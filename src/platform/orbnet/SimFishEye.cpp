@@ -9,6 +9,7 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -86,6 +87,29 @@ bool Bad(const OrbNetSim::FishEyeRecords& r, uint32_t number)
     return std::find(r.badPresets.begin(), r.badPresets.end(), number) != r.badPresets.end();
 }
 
+// Members read by type: a missing member or one of another type gives the
+// default (a site file is outside input; the fuzzer feeds it anything).
+uint32_t UIntOr(const Json::Value& v, const char* key, uint32_t def)
+{
+    const Json::Value& m = v[key];
+    return m.isUInt() ? m.asUInt() : def;
+}
+
+int IntOr(const Json::Value& v, const char* key, int def)
+{
+    const Json::Value& m = v[key];
+    return m.isInt() ? m.asInt() : def;
+}
+
+float FloatOr(const Json::Value& v, const char* key, float def)
+{
+    const Json::Value& m = v[key];
+    if (!m.isNumeric())
+        return def;
+    const double d = m.asDouble();
+    return std::isfinite(d) && std::fabs(d) <= 1e6 ? static_cast<float>(d) : def;
+}
+
 } // namespace
 
 void LoadFishEye(const std::string& json)
@@ -103,9 +127,9 @@ void LoadFishEye(const std::string& json)
                 continue;
             const Json::Value& f = d["fisheye"];
             OrbNetSim::FishEyeRecords r;
-            r.presetGroups = f.get("presetGroups", 1).asUInt();
-            r.pathGroups = f.get("pathGroups", 1).asUInt();
-            r.outputMode = static_cast<uint8_t>(f.get("outputMode", ORBNET_FISHEYE_STREAM_MODE_FISHEYE).asUInt());
+            r.presetGroups = UIntOr(f, "presetGroups", 1);
+            r.pathGroups = UIntOr(f, "pathGroups", 1);
+            r.outputMode = static_cast<uint8_t>(UIntOr(f, "outputMode", ORBNET_FISHEYE_STREAM_MODE_FISHEYE));
             for (const auto& p : f["presets"])
             {
                 if (!p.isObject() || !p["number"].isUInt() || p["number"].asUInt() == 0)
@@ -113,9 +137,9 @@ void LoadFishEye(const std::string& json)
                 ORBNET_FISHEYE_PRESET e{};
                 e.dwSize = sizeof e;
                 e.dwPresetNum = p["number"].asUInt();
-                e.fX = p.get("x", 0.5).asFloat();
-                e.fY = p.get("y", 0.5).asFloat();
-                e.wZoom = static_cast<uint16_t>(p.get("zoom", 0).asUInt());
+                e.fX = FloatOr(p, "x", 0.5f);
+                e.fY = FloatOr(p, "y", 0.5f);
+                e.wZoom = static_cast<uint16_t>(UIntOr(p, "zoom", 0));
                 r.presets.push_back(e);
             }
             for (const auto& p : f["paths"])
@@ -131,16 +155,16 @@ void LoadFishEye(const std::string& json)
                     ORBNET_FISHEYE_CRUISE_POINT& s = e.struPoint[i++];
                     if (!pt.isObject())
                         continue;
-                    s.dwPresetNum = pt.get("preset", 0).asUInt();
-                    s.fX = pt.get("x", 0.5).asFloat();
-                    s.fY = pt.get("y", 0.5).asFloat();
-                    s.wZoom = static_cast<uint16_t>(pt.get("zoom", 0).asUInt());
-                    s.byDwell = static_cast<uint8_t>(pt.get("dwell", 0).asUInt());
-                    s.bySpeed = static_cast<uint8_t>(pt.get("speed", 0).asUInt());
+                    s.dwPresetNum = UIntOr(pt, "preset", 0);
+                    s.fX = FloatOr(pt, "x", 0.5f);
+                    s.fY = FloatOr(pt, "y", 0.5f);
+                    s.wZoom = static_cast<uint16_t>(UIntOr(pt, "zoom", 0));
+                    s.byDwell = static_cast<uint8_t>(UIntOr(pt, "dwell", 0));
+                    s.bySpeed = static_cast<uint8_t>(UIntOr(pt, "speed", 0));
                 }
                 r.paths.push_back(e);
             }
-            channels[{d["serial"].asString(), f.get("channel", 1).asInt()}] = std::move(r);
+            channels[{d["serial"].asString(), IntOr(f, "channel", 1)}] = std::move(r);
         }
     }
     std::lock_guard<std::mutex> lock(Reg().mutex);
