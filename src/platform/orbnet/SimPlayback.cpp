@@ -684,29 +684,41 @@ std::vector<RecordFile> Pictures(DeviceState& dev, const std::string& serial, in
     return out;
 }
 
-// The next file of a record search into the caller's record (both search
-// forms share the fields they fill).
-template <class FindData>
-int NextFileInto(int lFindHandle, Search::Kind kind, FindData* lpFindData)
+// The next result of a search into the caller's record: the status, and the
+// record zeroed and then filled by fill(search, index, record) when a result
+// is due.
+template <class Out, class Fill>
+int NextInto(int handle, Search::Kind kind, Out* pOut, Fill fill)
 {
     std::shared_ptr<Search> s;
-    const int st = NextOf(lFindHandle, kind, &s);
+    const int st = NextOf(handle, kind, &s);
     if (st != ORBNET_FILE_SUCCESS)
         return st;
-    if (!lpFindData) {
+    if (!pOut) {
         Fail(ORBNET_PARAMETER_ERROR);
         return ORBNET_FILE_EXCEPTION;
     }
     std::lock_guard<std::mutex> lock(Reg().mutex);
-    const RecordFile& f = s->files[s->next++];
-    std::memset(lpFindData, 0, sizeof *lpFindData);
-    CopyText(lpFindData->sFileName, f.name);
-    lpFindData->struStartTime = FromSeconds(f.begin);
-    lpFindData->struStopTime = FromSeconds(f.end);
-    lpFindData->dwFileSize = f.size;
-    lpFindData->byLocked = f.locked ? 1 : 0;
-    lpFindData->byFileType = static_cast<uint8_t>(f.type);
+    const size_t i = s->next++;
+    std::memset(pOut, 0, sizeof *pOut);
+    fill(*s, i, *pOut);
     return ORBNET_FILE_SUCCESS;
+}
+
+// The next file of a record search (both search forms share the fields they
+// fill).
+template <class FindData>
+int NextFileInto(int lFindHandle, Search::Kind kind, FindData* lpFindData)
+{
+    return NextInto(lFindHandle, kind, lpFindData, [](const Search& s, size_t i, FindData& out) {
+        const RecordFile& f = s.files[i];
+        CopyText(out.sFileName, f.name);
+        out.struStartTime = FromSeconds(f.begin);
+        out.struStopTime = FromSeconds(f.end);
+        out.dwFileSize = f.size;
+        out.byLocked = f.locked ? 1 : 0;
+        out.byFileType = static_cast<uint8_t>(f.type);
+    });
 }
 
 } // namespace
@@ -836,21 +848,12 @@ int ORBNET_FindRecordLabel(int lUserID, const ORBNET_FIND_LABEL* pFindLabel)
 
 int ORBNET_FindNextLabel(int lFindHandle, ORBNET_FINDLABEL_DATA* lpFindData)
 {
-    std::shared_ptr<Search> s;
-    const int st = NextOf(lFindHandle, Search::Labels, &s);
-    if (st != ORBNET_FILE_SUCCESS)
-        return st;
-    if (!lpFindData) {
-        Fail(ORBNET_PARAMETER_ERROR);
-        return ORBNET_FILE_EXCEPTION;
-    }
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const Tag& t = s->tags[s->next++];
-    std::memset(lpFindData, 0, sizeof *lpFindData);
-    CopyText(lpFindData->sLabelName, t.name);
-    lpFindData->struTimeLabel = FromSeconds(t.time);
-    CopyText(lpFindData->sLabelIdentify, t.id);
-    return ORBNET_FILE_SUCCESS;
+    return NextInto(lFindHandle, Search::Labels, lpFindData, [](const Search& s, size_t i, ORBNET_FINDLABEL_DATA& out) {
+        const Tag& t = s.tags[i];
+        CopyText(out.sLabelName, t.name);
+        out.struTimeLabel = FromSeconds(t.time);
+        CopyText(out.sLabelIdentify, t.id);
+    });
 }
 
 ORBNET_BOOL ORBNET_StopFindLabel(int lFindHandle) { return CloseSearch("ORBNET_StopFindLabel", lFindHandle); }
@@ -981,20 +984,10 @@ int ORBNET_SmartSearch(int lUserID, const ORBNET_SMART_SEARCH_PARAM* pSearchPara
 
 int ORBNET_SearchNextInfo(int lSearchHandle, ORBNET_SMART_SEARCH_RET* lpResult)
 {
-    std::shared_ptr<Search> s;
-    const int st = NextOf(lSearchHandle, Search::Smart, &s);
-    if (st != ORBNET_FILE_SUCCESS)
-        return st;
-    if (!lpResult) {
-        Fail(ORBNET_PARAMETER_ERROR);
-        return ORBNET_FILE_EXCEPTION;
-    }
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const RecordFile& f = s->files[s->next++];
-    std::memset(lpResult, 0, sizeof *lpResult);
-    lpResult->struStartTime = FromSeconds(f.begin);
-    lpResult->struEndTime = FromSeconds(f.end);
-    return ORBNET_FILE_SUCCESS;
+    return NextInto(lSearchHandle, Search::Smart, lpResult, [](const Search& s, size_t i, ORBNET_SMART_SEARCH_RET& out) {
+        out.struStartTime = FromSeconds(s.files[i].begin);
+        out.struEndTime = FromSeconds(s.files[i].end);
+    });
 }
 
 ORBNET_BOOL ORBNET_StopSearch(int lSearchHandle) { return CloseSearch("ORBNET_StopSearch", lSearchHandle); }
@@ -1187,24 +1180,15 @@ int ORBNET_FindFileByEvent(int lUserID, const ORBNET_SEARCH_EVENT_PARAM* pSearch
 
 int ORBNET_FindNextEvent(int lSearchHandle, ORBNET_SEARCH_EVENT_RET* lpSearchEvent)
 {
-    std::shared_ptr<Search> s;
-    const int st = NextOf(lSearchHandle, Search::Events, &s);
-    if (st != ORBNET_FILE_SUCCESS)
-        return st;
-    if (!lpSearchEvent) {
-        Fail(ORBNET_PARAMETER_ERROR);
-        return ORBNET_FILE_EXCEPTION;
-    }
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const size_t i = s->next++;
-    const RecordFile& f = s->files[i];
-    std::memset(lpSearchEvent, 0, sizeof *lpSearchEvent);
-    lpSearchEvent->wMinorType = 0xFFFF;
-    lpSearchEvent->struStartTime = FromSeconds(f.begin);
-    lpSearchEvent->struEndTime = FromSeconds(f.end);
-    for (int c = 0; c < 64; ++c)
-        lpSearchEvent->byChan[c] = (s->channels[i] >> c) & 1u ? 1 : 0;
-    return ORBNET_FILE_SUCCESS;
+    return NextInto(lSearchHandle, Search::Events, lpSearchEvent,
+                    [](const Search& s, size_t i, ORBNET_SEARCH_EVENT_RET& out) {
+                        const RecordFile& f = s.files[i];
+                        out.wMinorType = 0xFFFF;
+                        out.struStartTime = FromSeconds(f.begin);
+                        out.struEndTime = FromSeconds(f.end);
+                        for (int c = 0; c < 64; ++c)
+                            out.byChan[c] = (s.channels[i] >> c) & 1u ? 1 : 0;
+                    });
 }
 
 int ORBNET_FindPicture(int lUserID, const ORBNET_FIND_PICTURE_PARAM* pFindParam)
@@ -1243,22 +1227,13 @@ int ORBNET_FindPicture(int lUserID, const ORBNET_FIND_PICTURE_PARAM* pFindParam)
 
 int ORBNET_FindNextPicture(int lFindHandle, ORBNET_FIND_PICTURE* lpFindData)
 {
-    std::shared_ptr<Search> s;
-    const int st = NextOf(lFindHandle, Search::Pictures, &s);
-    if (st != ORBNET_FILE_SUCCESS)
-        return st;
-    if (!lpFindData) {
-        Fail(ORBNET_PARAMETER_ERROR);
-        return ORBNET_FILE_EXCEPTION;
-    }
-    std::lock_guard<std::mutex> lock(Reg().mutex);
-    const RecordFile& p = s->files[s->next++];
-    std::memset(lpFindData, 0, sizeof *lpFindData);
-    std::memcpy(lpFindData->sFileName, p.name.data(), std::min(p.name.size(), sizeof lpFindData->sFileName));
-    lpFindData->struTime = FromSeconds(p.begin);
-    lpFindData->dwFileSize = p.size;
-    lpFindData->byFileType = static_cast<uint8_t>(p.type);
-    return ORBNET_FILE_SUCCESS;
+    return NextInto(lFindHandle, Search::Pictures, lpFindData, [](const Search& s, size_t i, ORBNET_FIND_PICTURE& out) {
+        const RecordFile& p = s.files[i];
+        std::memcpy(out.sFileName, p.name.data(), std::min(p.name.size(), sizeof out.sFileName));
+        out.struTime = FromSeconds(p.begin);
+        out.dwFileSize = p.size;
+        out.byFileType = static_cast<uint8_t>(p.type);
+    });
 }
 
 ORBNET_BOOL ORBNET_CloseFindPicture(int lFindHandle) { return CloseSearch("ORBNET_CloseFindPicture", lFindHandle); }
