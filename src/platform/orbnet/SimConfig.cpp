@@ -176,6 +176,18 @@ ORBNET_BOOL GetOwn(const char* name, int user, uint32_t key, int64_t channel, vo
     return call.Ok();
 }
 
+// A RAID list record: the caller's size word must match the record; then the
+// device's own stored list.
+template <class List>
+ORBNET_BOOL GetSizedList(const char* name, int lUserID, uint32_t key, List* pList)
+{
+    if (pList && pList->dwSize != sizeof *pList) {
+        CfgCall call(name, lUserID);
+        return call.Err(ORBNET_PARAMETER_ERROR);
+    }
+    return GetOwn(name, lUserID, key, -1, pList, sizeof *pList, sizeof *pList);
+}
+
 ORBNET_BOOL SetOwn(const char* name, int user, uint32_t key, int64_t channel, const void* in, uint32_t size,
                    uint32_t recSize)
 {
@@ -475,31 +487,17 @@ ORBNET_BOOL ORBNET_SetVideoEffect(int lUserID, int lChannel, uint32_t dwBrightVa
 
 ORBNET_BOOL ORBNET_GetPDList(int lUserID, ORBNET_PHY_DISK_LIST* lpPhyDiskList)
 {
-    if (lpPhyDiskList && lpPhyDiskList->dwSize != sizeof *lpPhyDiskList) {
-        CfgCall call("ORBNET_GetPDList", lUserID);
-        return call.Err(ORBNET_PARAMETER_ERROR);
-    }
-    return GetOwn("ORBNET_GetPDList", lUserID, kKeyPdList, -1, lpPhyDiskList, sizeof *lpPhyDiskList,
-                  sizeof *lpPhyDiskList);
+    return GetSizedList("ORBNET_GetPDList", lUserID, kKeyPdList, lpPhyDiskList);
 }
 
 ORBNET_BOOL ORBNET_GetArrayList(int lUserID, ORBNET_ARRAY_LIST* lpArrayList)
 {
-    if (lpArrayList && lpArrayList->dwSize != sizeof *lpArrayList) {
-        CfgCall call("ORBNET_GetArrayList", lUserID);
-        return call.Err(ORBNET_PARAMETER_ERROR);
-    }
-    return GetOwn("ORBNET_GetArrayList", lUserID, kKeyArrayList, -1, lpArrayList, sizeof *lpArrayList,
-                  sizeof *lpArrayList);
+    return GetSizedList("ORBNET_GetArrayList", lUserID, kKeyArrayList, lpArrayList);
 }
 
 ORBNET_BOOL ORBNET_GetVDList(int lUserID, ORBNET_VD_LIST* lpVDList)
 {
-    if (lpVDList && lpVDList->dwSize != sizeof *lpVDList) {
-        CfgCall call("ORBNET_GetVDList", lUserID);
-        return call.Err(ORBNET_PARAMETER_ERROR);
-    }
-    return GetOwn("ORBNET_GetVDList", lUserID, kKeyVdList, -1, lpVDList, sizeof *lpVDList, sizeof *lpVDList);
+    return GetSizedList("ORBNET_GetVDList", lUserID, kKeyVdList, lpVDList);
 }
 
 ORBNET_BOOL ORBNET_GetArraySpaceAlloc(int lUserID, uint32_t dwArrayID, ORBNET_ARRAY_SPACE_ALLOC_INFO* lpSpaceAlloc)
