@@ -69,7 +69,11 @@ StatusMoreWidget::StatusMoreWidget(QWidget* pParent) : QFrame(pParent, Qt::Popup
         m_pValues[i] = new QLabel(this);
         m_pValues[i]->setFixedWidth(100);
         for (QLabel* pLabel : {m_pCaptions[i], m_pValues[i]})
+        {
             pLabel->setStyleSheet(strSheet);
+            // A widget's own style sheet drops the font it would inherit.
+            pLabel->setFont(font());
+        }
         m_pLayout->addRow(m_pCaptions[i], m_pValues[i]);
     }
     m_pValues[2]->setText(QStringLiteral("08:00 2010-10-28"));
